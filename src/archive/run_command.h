@@ -1,0 +1,20 @@
+#pragma once
+// Every outside program runs through RunCommand, by COMSPEC.
+#include <cstdint>
+#include <string_view>
+
+#include "driver/bounded_text.h"
+
+namespace kalvrex {
+
+// Starts program with the argument text as its command tail (at most 79 and
+// 126 characters) and waits. 0 when the child started, else the DOS error of
+// the start. The child's exit code is kept in LastChildExitCode().
+std::uint16_t RunCommand(std::string_view program, std::string_view arguments);
+int LastChildExitCode();
+
+// COMSPEC's value as a CP866 text; an unset variable is COMMAND.COM, the
+// built-in interpreter, as DOS always has one; an empty one is empty.
+std::string ComSpec();
+
+}  // namespace kalvrex

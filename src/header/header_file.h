@@ -1,0 +1,19 @@
+#pragma once
+// Reading one header file: "Area:", "Subj:" and "File:" lines.
+#include "driver/bounded_text.h"
+
+namespace kalvrex {
+
+// Characters 9 to 20 of the first line that holds "File:". Ends the run
+// (exit 5) when the header does not open, (exit 6) when it has no such line.
+Text<12> HeaderFileName(std::string_view header_name);
+
+// Writes file_id.diz in the current directory from the header's subject
+// lines; file_name stands in for an empty one and comes back as the file
+// line's value (up to 100 characters).
+void WriteDescription(Text<12> header_name, Text<100> from_text, Text<100>& file_name);
+
+[[noreturn]] void FailHdrOpen();
+[[noreturn]] void FailDizCreate();
+
+}  // namespace kalvrex

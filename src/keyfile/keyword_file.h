@@ -1,0 +1,21 @@
+#pragma once
+// Values out of keyword files (kalvrex.cfg, autouue.cfg): one key and its
+// value a line. Every call opens the file in the current directory, reads it
+// from the top and closes it; nothing is kept between calls.
+#include <cstdint>
+
+#include "driver/bounded_text.h"
+
+namespace kalvrex {
+
+// 0 when the file opens for reading, else the DOS error of the open.
+std::int16_t CfgFileExists(Text<12> file_name);
+
+// Latin a to z to capitals, in place; every other byte stays.
+void CfgUpper(std::string& text);
+
+Text<80> CfgGetValue(Text<100> key, Text<12> file_name, Text<100> default_value);
+Text<80> CfgGetNth(Text<100> key, Text<12> file_name, std::int16_t n, Text<100> default_value);
+std::int16_t CfgCountKey(Text<100> key, Text<12> file_name);
+
+}  // namespace kalvrex

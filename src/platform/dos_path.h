@@ -1,0 +1,29 @@
+#pragma once
+// DOS path texts (CP866, '\' or '/' separators, drive letters) to host paths.
+// Drives come from KALVREX_DRIVE_X; each component is matched case-blind
+// against the existing entries, an exact match first, then the first
+// case-blind match in byte order; trailing blanks of a name are dropped.
+#include <string>
+#include <string_view>
+
+namespace kalvrex::platform {
+
+enum class PathUse {
+  kExisting,  // every component must exist
+  kCreate,    // the last component may be new; it is then created as written
+};
+
+// 0 and the host path (UTF-8, absolute), or a DOS error number:
+// 3 path not found, 15 invalid drive.
+int ToHostPath(std::string_view dos_path, PathUse use, std::string* host_path);
+
+// Makes the directory current, and its drive with it. 0 or a DOS error.
+// An empty text changes nothing.
+int ChangeDosDir(std::string_view dos_path);
+
+// The case-blind lookup of one name in a host directory: the real entry
+// name, exact match first, then the first case-blind match in byte order.
+// Empty when nothing matches.
+std::string FindEntryCaseBlind(const std::string& host_dir, std::string_view utf8_name);
+
+}  // namespace kalvrex::platform

@@ -1,0 +1,18 @@
+#pragma once
+// The process environment and the program's own file.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kalvrex::platform {
+
+class Environment {
+ public:
+  virtual ~Environment() = default;
+  // The host's value (UTF-8 bytes) of a variable, nothing when unset.
+  virtual std::optional<std::string> Get(std::string_view name) = 0;
+  // Absolute host path of the running executable, links followed.
+  virtual std::string ExecutablePath() = 0;
+};
+
+}  // namespace kalvrex::platform

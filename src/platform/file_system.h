@@ -1,0 +1,64 @@
+#pragma once
+// Files and directories, at the host's level: host paths, no DOS rules.
+// dos_path and text_file put the DOS rules on top, so the same rules run
+// over the real disk and over the in-memory fake of the tests.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kalvrex::platform {
+
+struct DirEntry {
+  std::string name;  // host bytes, as the directory holds them
+  bool is_dir = false;
+};
+
+struct FileStatus {
+  bool is_dir = false;
+  bool read_only = false;  // owner-write bit clear: the DOS read-only attribute
+  std::uint64_t size = 0;
+};
+
+enum class OpenMode {
+  kRead,       // existing file, read only
+  kReadWrite,  // existing file, read and write, positioned at 0
+  kCreate,     // create or empty, read and write
+};
+
+using FileHandle = int;
+inline constexpr FileHandle kNoFile = -1;
+
+// Every path is a host path ('/' separated); a relative one is relative to
+// CurrentDir(). Every result is 0 or a DOS error number (dos_error.h).
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  virtual int Stat(const std::string& path, FileStatus* status) = 0;
+  // Entries other than "." and "..", in the directory's own order.
+  virtual int ListDir(const std::string& path, std::vector<DirEntry>* entries) = 0;
+  virtual int MakeDir(const std::string& path) = 0;
+
+  // Opening a read-only file for writing, or a directory at all, fails with 5.
+  virtual int Open(const std::string& path, OpenMode mode, FileHandle* handle) = 0;
+  // *got is 0 at the end of the file.
+  virtual int Read(FileHandle handle, char* buffer, std::size_t size, std::size_t* got) = 0;
+  // Writes all of data or fails (101 on a full disk).
+  virtual int Write(FileHandle handle, std::string_view data) = 0;
+  virtual int Seek(FileHandle handle, std::uint64_t offset) = 0;
+  virtual int Size(FileHandle handle, std::uint64_t* size) = 0;
+  virtual int Truncate(FileHandle handle, std::uint64_t size) = 0;
+  virtual int Close(FileHandle handle) = 0;
+
+  // Erasing a read-only file fails with 5, as on DOS.
+  virtual int Remove(const std::string& path) = 0;
+  virtual int Rename(const std::string& from, const std::string& to) = 0;
+
+  // The process's current directory: children inherit it.
+  virtual int ChangeDir(const std::string& path) = 0;
+  // Absolute host path, without a final '/' (except the root itself).
+  virtual std::string CurrentDir() = 0;
+};
+
+}  // namespace kalvrex::platform

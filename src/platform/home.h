@@ -1,0 +1,15 @@
+#pragma once
+// Where the program lives: its home (KALVREX_HOME or the executable's
+// directory) and its archiver kit (beside the executable).
+#include <string>
+
+namespace kalvrex::platform {
+
+// The home directory as a host path ending in '/'.
+std::string HomeDirectory();
+
+// The kit directory: "<exe dir>/kit" in the build tree, or the installed
+// "<exe dir>/../libexec/kalvrex"; empty when neither exists.
+std::string KitDirectory();
+
+}  // namespace kalvrex::platform

@@ -1,0 +1,40 @@
+#pragma once
+// DOS text files: a CR ends a line, an LF right after it belongs to the line
+// end, a bare LF is an ordinary character, the first Ctrl-Z ends the text, a
+// line longer than its receiving text is cut and the rest of it skipped.
+// Names are DOS path texts, relative to the current directory.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace kalvrex::platform {
+
+struct TextFile {
+  FileHandle handle = kNoFile;
+  bool for_input = false;
+  bool ended = false;  // end of data or Ctrl-Z seen
+  std::string buffer;  // read-ahead
+  std::size_t pos = 0;
+};
+
+// Each returns 0 or a DOS error number; on error the TextFile stays closed.
+int OpenText(std::string_view dos_name, TextFile* file);    // read
+int CreateText(std::string_view dos_name, TextFile* file);  // create or empty
+// Open an existing file for appending; first cuts it at the first Ctrl-Z
+// within its last 128 bytes, so a closing end-of-file mark is overwritten.
+int AppendText(std::string_view dos_name, TextFile* file);
+
+// Reads the next line, at most capacity characters of it. 104 when the file
+// is not open for input. At the end of the text the line is empty.
+int ReadLine(TextFile& file, std::string* line, std::size_t capacity);
+// True at the end of the data or before a Ctrl-Z (the DOS reader's Eof).
+// A read error on the look-ahead is returned through *error when given.
+bool AtEnd(TextFile& file, int* error = nullptr);
+
+int WriteText(TextFile& file, std::string_view text);
+int WriteLine(TextFile& file, std::string_view text);  // text, then CR LF
+int CloseText(TextFile& file);
+
+}  // namespace kalvrex::platform
