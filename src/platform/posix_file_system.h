@@ -1,0 +1,35 @@
+#pragma once
+// FileSystem over the POSIX calls of the running host. Failures come back as
+// DOS error numbers (DosErrorFromErrno); the owner-write bit stands in for
+// the DOS read-only attribute, so it holds even for root.
+#include <memory>
+
+#include "platform/file_system.h"
+
+namespace kalvrex::platform {
+
+class PosixFileSystem : public FileSystem {
+ public:
+  int Stat(const std::string& path, FileStatus* status) override;
+  int ListDir(const std::string& path, std::vector<DirEntry>* entries) override;
+  int MakeDir(const std::string& path) override;
+
+  int Open(const std::string& path, OpenMode mode, FileHandle* handle) override;
+  int Read(FileHandle handle, char* buffer, std::size_t size, std::size_t* got) override;
+  int Write(FileHandle handle, std::string_view data) override;
+  int Seek(FileHandle handle, std::uint64_t offset) override;
+  int Size(FileHandle handle, std::uint64_t* size) override;
+  int Truncate(FileHandle handle, std::uint64_t size) override;
+  int Close(FileHandle handle) override;
+
+  int Remove(const std::string& path) override;
+  int Rename(const std::string& from, const std::string& to) override;
+
+  int ChangeDir(const std::string& path) override;
+  std::string CurrentDir() override;
+};
+
+// The file system of the running host; handles are the host's descriptors.
+std::unique_ptr<FileSystem> MakePosixFileSystem();
+
+}  // namespace kalvrex::platform
