@@ -1,0 +1,51 @@
+#include "driver/load_settings.h"
+
+#include <array>
+
+#include "driver/cp866.h"
+#include "driver/settings.h"
+#include "driver/text_ops.h"
+#include "keyfile/keyword_file.h"
+
+namespace kalvrex {
+
+namespace {
+
+enum class Normalise { kNone, kTrim, kTrimDir };
+
+struct SettingRow {
+  std::string_view key;
+  Text<100> SettingsRecord::*value;
+  std::string_view default_value;  // empty: HomeDir
+  Normalise normalise;
+};
+
+// Every key of kalvrex.cfg, read in this order. A default is stored as
+// written, so "Yes" for Counter leaves the counter off.
+const std::array<SettingRow, 11> kSettingRows = {{
+    {"Counter", &SettingsRecord::Counter, "Yes", Normalise::kTrim},
+    {"DelHdr", &SettingsRecord::DelHdr, "YES", Normalise::kTrim},
+    {"FilBBS", &SettingsRecord::FilBBS, "YES", Normalise::kTrim},
+    {"OverwriteDIZ", &SettingsRecord::OverwriteDIZ, "NO", Normalise::kTrim},
+    {"ARCnoARC", &SettingsRecord::ARCnoARC, "YES", Normalise::kTrim},
+    {"MainBox", &SettingsRecord::MainBox, "", Normalise::kTrimDir},
+    {"HDRinARC", &SettingsRecord::HDRinARC, "YES", Normalise::kTrim},
+    {"From", &SettingsRecord::From, "Пришло из эхи:"_cp, Normalise::kNone},
+    {"WriteFr", &SettingsRecord::WriteFr, "YES", Normalise::kTrim},
+    {"UseAUUEcfg", &SettingsRecord::UseAUUEcfg, "YES", Normalise::kTrim},
+    {"AUUEPath", &SettingsRecord::AUUEPath, "", Normalise::kTrimDir},
+}};
+
+}  // namespace
+
+void LoadSettings() {
+  for (const SettingRow& row : kSettingRows) {
+    const Text<100> fallback = row.default_value.empty() ? Text<100>(HomeDir) : Text<100>(row.default_value);
+    Text<100>& value = Settings.*row.value;
+    value = CfgGetValue(row.key, "kalvrex.cfg", fallback);
+    if (row.normalise != Normalise::kNone) TrimLeft(value);
+    if (row.normalise == Normalise::kTrimDir) AddBackslash(value);
+  }
+}
+
+}  // namespace kalvrex

@@ -1,0 +1,18 @@
+// kalvrex: argv in, exit code out.
+#include <string>
+#include <vector>
+
+#include "driver/program.h"
+#include "platform/codepage.h"
+#include "platform/posix_host.h"
+
+int main(int argc, char** argv) {
+  kalvrex::platform::InstallPosixHost();
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    // Texts are CP866 inside; a word with no CP866 form is kept as its bytes.
+    args.push_back(kalvrex::platform::Utf8ToCp866(word).value_or(word));
+  }
+  return kalvrex::RunProgram(args);
+}

@@ -1,0 +1,186 @@
+#include "driver/program.h"
+
+#include <array>
+#include <optional>
+
+#include "driver/cp866.h"
+#include "driver/load_settings.h"
+#include "driver/run_log.h"
+#include "driver/settings.h"
+#include "driver/text_ops.h"
+#include "header/header_scan.h"
+#include "header/saved_headers.h"
+#include "keyfile/box_line.h"
+#include "keyfile/keyword_file.h"
+#include "platform/codepage.h"
+#include "platform/console.h"
+#include "platform/dos_path.h"
+#include "platform/home.h"
+#include "platform/host.h"
+#include "platform/run_stop.h"
+
+namespace kalvrex {
+
+namespace {
+
+struct WorkPlan {
+  bool scan = false;
+  bool saved = false;
+};
+
+bool IsOneOf(std::string_view arg, std::initializer_list<std::string_view> texts) {
+  for (auto t : texts) {
+    if (arg == t) return true;
+  }
+  return false;
+}
+
+bool IsWorkSwitch(std::string_view arg) { return IsOneOf(arg, {"/f", "/F", "/h", "/H"}); }
+
+WorkPlan PlanFor(std::string_view first, std::string_view second) {
+  WorkPlan plan;
+  plan.scan = IsWorkSwitch(first) || IsWorkSwitch(second);
+  plan.saved = !IsWorkSwitch(first) && !IsOneOf(second, {"/h", "/H"});
+  return plan;
+}
+
+void ShowUsage(std::string_view first) {
+  ShowBanner();
+  platform::TheConsole().SetColor(platform::kRed);
+  ConsoleLine("Запуск : kalvrex [filename.ext] </f>|</h>"_cp);
+  ConsoleLine(" [filename.ext] - файл с сохраненными hdr'ами"_cp);
+  ConsoleLine(" </f> - вместе с <filename.ext> искать hdr файлы"_cp);
+  ConsoleLine(" </h> - не использовать <filename.ext> (только *.hdr)"_cp);
+  SetConsoleColor(platform::kWhite);
+  LogLine(Cat("Файл "_cp, first, " не найден."_cp));
+  platform::EndRun(2);
+}
+
+void EnterDir(std::string_view dir, std::string_view location) {
+  platform::Unchecked(platform::ChangeDosDir(dir), location);
+}
+
+// The home as a CP866 text; a host name without a CP866 form is kept as bytes.
+Text<255> HostHome() {
+  const std::string home = platform::HomeDirectory();
+  return Text<255>(platform::Utf8ToCp866(home).value_or(home));
+}
+
+void CheckConfiguration() {
+  if (CfgFileExists("kalvrex.cfg") == 0) return;
+  ConsoleBlank();
+  ConsoleBlank();
+  LogLine("Ошибка : не найден файл конфигурации kalvrex.cfg"_cp);
+  ConsoleRed("ERROR : Файл kalvrex.cfg не найден."_cp);
+  platform::EndRun(1);
+}
+
+void SwitchToAutouue() {
+  LogLine(Cat("Autouue.cfg ищем в "_cp, Settings.AUUEPath));
+  LogLine("Работа с autouue.cfg"_cp);
+  EnterDir(Settings.AUUEPath, "AUUEPath");
+  if (CfgFileExists("autouue.cfg") == 0) return;
+  ConsoleLine("ERROR : Файл autouue.cfg не найден."_cp);
+  ConsoleLine("Исправте kalvrex.cfg."_cp);
+  platform::EndRun(4);
+}
+
+void ReadKeywordFileCounts() {
+  if (IsYes(Settings.UseAUUEcfg)) {
+    OutDir = CfgGetValue("OutDir", "autouue.cfg", Settings.AUUEPath);
+    TrimLeft(OutDir);
+    AddBackslash(OutDir);
+    BoxCount = CfgCountKey("filebox", "autouue.cfg");
+  } else {
+    EnterDir(HomeDir, "HomeDir");
+    BoxCount = CfgCountKey("filebox", "kalvrex.cfg");
+  }
+}
+
+void LogAndScan(std::string_view dir) {
+  LogLine(Cat("Ищем hdr файлы в каталоге : "_cp, dir));
+  ScanHeaderDir(dir);
+}
+
+void RunScanPlan() {
+  if (BoxCount == 0) {
+    LogLine("В файлах конфигурации не найдено путей для файлов из разных эх."_cp);
+    LogLine(Cat("  ---> hdr файлы ищем в "_cp, Settings.MainBox));
+    ScanHeaderDir(Settings.MainBox);
+    return;
+  }
+  LogAndScan(Settings.MainBox);
+  const bool autouue = IsYes(Settings.UseAUUEcfg);
+  if (autouue) LogAndScan(OutDir);
+  const std::string_view keyword_dir = autouue ? Settings.AUUEPath.view() : HomeDir.view();
+  const Text<12> keyword_file = autouue ? "autouue.cfg" : "kalvrex.cfg";
+  for (std::int16_t n = 1; n <= BoxCount && n > 0; ++n) {
+    // The previous scan left its own directory current.
+    EnterDir(keyword_dir, "filebox");
+    Text<100> line = CfgGetNth("filebox", keyword_file, n, "");
+    UpperCase(line);
+    TrimLeft(line);
+    LogAndScan(BoxLineDir(line));
+  }
+}
+
+void RunSavedHeaders(std::string_view name) {
+  if (CfgFileExists(name) == 0) {
+    ProcessSavedHeaders(name, Settings.From);
+    return;
+  }
+  const std::string message = Cat("ERROR : Файл "_cp, name, " не найден."_cp);
+  ConsoleBlank();
+  ConsoleRed(message);
+  LogLine(message);
+  platform::EndRun(5);
+}
+
+void FinishRun() {
+  platform::TheConsole().Clear();
+  ShowBanner();
+  SetConsoleColor(platform::kWhite);
+  ConsoleBlank();
+  ConsoleBlank();
+  ConsoleLine("Работа успешно завершена."_cp);
+  LogLine("Работа успешно завершена."_cp);
+}
+
+void Run(const std::vector<std::string>& args) {
+  const std::string first = args.size() > 0 ? args[0] : std::string();
+  const std::string second = args.size() > 1 ? args[1] : std::string();
+
+  HomeDir = HostHome();
+  platform::TheConsole().Clear();
+  StartRunLog();
+  if (first.empty() || IsOneOf(first, {"/?", "-?"})) ShowUsage(first);
+  ShowBanner();
+  SetConsoleColor(platform::kLightGrey);
+  EnterDir(HomeDir, "HomeDir");
+  CheckConfiguration();
+  LoadSettings();
+  if (IsYes(Settings.UseAUUEcfg)) SwitchToAutouue();
+  ConsoleBlank();
+  ConsoleBlank();
+  ConsoleLine("Идет работа , подождите..."_cp);
+  ReadKeywordFileCounts();
+
+  const WorkPlan plan = PlanFor(first, second);
+  if (plan.scan) RunScanPlan();
+  EnterDir(HomeDir, "HomeDir");
+  if (plan.saved) RunSavedHeaders(first);
+  FinishRun();
+}
+
+}  // namespace
+
+int RunProgram(const std::vector<std::string>& args) {
+  try {
+    Run(args);
+  } catch (const platform::RunEnded& end) {
+    return end.exit_code;
+  }
+  return 0;
+}
+
+}  // namespace kalvrex
