@@ -10,8 +10,9 @@ Text<12> HeaderFileName(std::string_view header_name);
 
 // Writes file_id.diz in the current directory from the header's subject
 // lines; file_name stands in for an empty one and comes back as the file
-// line's value (up to 100 characters).
-void WriteDescription(Text<12> header_name, Text<100> from_text, Text<100>& file_name);
+// line's value (up to 100 characters). The header keeps its full host name:
+// a cut to 8.3 would open another file, or none.
+void WriteDescription(std::string_view header_name, Text<100> from_text, Text<100>& file_name);
 
 [[noreturn]] void FailHdrOpen();
 [[noreturn]] void FailDizCreate();

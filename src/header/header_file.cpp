@@ -1,0 +1,94 @@
+#include "header/header_file.h"
+
+#include "driver/cp866.h"
+#include "driver/run_log.h"
+#include "driver/settings.h"
+#include "header/header_lines.h"
+#include "platform/run_stop.h"
+#include "platform/text_file.h"
+
+namespace kalvrex {
+
+namespace {
+
+[[noreturn]] void FailHeaderMissing(std::string_view header_name) {
+  const std::string message = Cat("ERROR : Не могу открыть файл : "_cp, header_name);
+  ConsoleBlank();
+  LogLine(message);
+  ConsoleRed(message);
+  platform::EndRun(5);
+}
+
+[[noreturn]] void FailNoFileLine(std::string_view header_name, platform::TextFile& header) {
+  const std::string message = Cat("ERROR : файл "_cp, header_name, " имеет неправельный формат"_cp);
+  ConsoleLine(message);
+  LogLine(message);
+  platform::Unchecked(platform::CloseText(header), "HeaderFileName");
+  platform::EndRun(6);
+}
+
+// One description line, and the area line after it when WriteFr asks.
+void WriteSubject(platform::TextFile& diz, std::string_view subject, const Text<255>& area_text) {
+  platform::Unchecked(platform::WriteLine(diz, subject), "WriteDescription");
+  if (IsYes(Settings.WriteFr)) {
+    platform::Unchecked(platform::WriteLine(diz, Cat(" ", area_text)), "WriteDescription");
+  }
+}
+
+}  // namespace
+
+Text<12> HeaderFileName(std::string_view header_name) {
+  platform::TextFile header;
+  if (platform::OpenText(header_name, &header) != 0) FailHeaderMissing(header_name);
+  Text<100> line;
+  while (NextLine(header, line, "HeaderFileName")) {
+    if (line.Contains(kFileLabel)) {
+      platform::Unchecked(platform::CloseText(header), "HeaderFileName");
+      return Text<12>(LabelValue(line));
+    }
+  }
+  FailNoFileLine(header_name, header);
+}
+
+void WriteDescription(std::string_view header_name, Text<100> from_text, Text<100>& file_name) {
+  Text<255> area_text;
+  platform::TextFile header;
+  if (platform::OpenText(header_name, &header) != 0) FailHdrOpen();
+  platform::TextFile diz;
+  if (platform::CreateText("file_id.diz", &diz) != 0) FailDizCreate();
+  Text<255> line;
+  // Each test sees the line as the test before it left it.
+  while (NextLine(header, line, "WriteDescription")) {
+    if (IsYes(Settings.WriteFr) && line.Contains(kAreaLabel)) {
+      line = LabelValue(line);
+      area_text = Text<255>(Cat(" ", from_text, " ", line));
+    }
+    if (line.Contains(kSubjectLabel)) {
+      line = LabelValue(line);
+      if (line.empty() || line == " ") line = Text<255>(file_name);
+      WriteSubject(diz, line, area_text);
+    }
+    if (line.Contains(kFileLabel)) {
+      file_name = Text<100>(LabelValue(line));
+      break;
+    }
+  }
+  // A header without a file line: the description holds what was read and
+  // the name stays as it came.
+  platform::Unchecked(platform::CloseText(header), "WriteDescription");
+  platform::Unchecked(platform::CloseText(diz), "WriteDescription");
+}
+
+void FailHdrOpen() {
+  ConsoleLine("ERROR : Не могу открыть *.hdr фал"_cp);
+  LogLine("ERROR :Не могу открыть *.hdr фал"_cp);
+  platform::EndRun(3);
+}
+
+void FailDizCreate() {
+  ConsoleLine("ERROR : Не могу создать file_id.diz"_cp);
+  LogLine("ERROR :Не могу создать file_id.diz"_cp);
+  platform::EndRun(3);
+}
+
+}  // namespace kalvrex

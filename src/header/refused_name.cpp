@@ -1,0 +1,57 @@
+#include "header/refused_name.h"
+
+#include <string>
+
+#include "driver/bounded_text.h"
+#include "driver/cp866.h"
+#include "header/error_line.h"
+
+namespace kalvrex {
+
+namespace {
+
+bool IsControl(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte == 0x7F;
+}
+
+// Characters that change what a command line or a path means: separators,
+// the drive colon, the blank that splits words, the wildcards archivers
+// expand, and what DOS allows in no name.
+bool IsForbidden(char c) {
+  constexpr std::string_view kForbidden = "\\/: *?<>|\"";
+  return IsControl(c) || kForbidden.find(c) != std::string_view::npos;
+}
+
+std::string_view TrimBlanks(std::string_view name) {
+  const auto first = name.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const auto last = name.find_last_not_of(' ');
+  return name.substr(first, last - first + 1);
+}
+
+// Control characters would reach the terminal and break the log's lines.
+std::string Printable(std::string_view name) {
+  std::string shown(name);
+  for (char& c : shown) {
+    if (IsControl(c)) c = '?';
+  }
+  return shown;
+}
+
+}  // namespace
+
+bool IsRefusedName(std::string_view name) {
+  const std::string_view trimmed = TrimBlanks(name);
+  if (trimmed.empty() || trimmed == "." || trimmed == ".." || trimmed.front() == '-') return true;
+  for (char c : trimmed) {
+    if (IsForbidden(c)) return true;
+  }
+  return false;
+}
+
+void ReportRefusedName(std::string_view name) {
+  ReportError(Cat("ERROR : Недопустимое имя файла : "_cp, Printable(name)));
+}
+
+}  // namespace kalvrex
