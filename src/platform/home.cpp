@@ -1,0 +1,44 @@
+#include "platform/home.h"
+
+#include <filesystem>
+
+#include "platform/host.h"
+
+namespace kalvrex::platform {
+
+namespace {
+
+std::string WithFinalSlash(std::string path) {
+  if (path.empty() || path.back() != '/') path += '/';
+  return path;
+}
+
+std::string ExecutableDir() {
+  return std::filesystem::path(Env().ExecutablePath()).parent_path().string();
+}
+
+bool IsDirectory(const std::string& path) {
+  FileStatus status;
+  return Files().Stat(path, &status) == 0 && status.is_dir;
+}
+
+}  // namespace
+
+std::string HomeDirectory() {
+  const auto home = Env().Get("KALVREX_HOME");
+  if (!home || home->empty()) return WithFinalSlash(ExecutableDir());
+  std::filesystem::path path(*home);
+  if (path.is_relative()) path = std::filesystem::path(Files().CurrentDir()) / path;
+  return WithFinalSlash(path.lexically_normal().string());
+}
+
+std::string KitDirectory() {
+  const std::filesystem::path exe_dir(ExecutableDir());
+  for (const auto& candidate : {exe_dir / "kit", exe_dir / ".." / "libexec" / "kalvrex"}) {
+    const std::string path = candidate.lexically_normal().string();
+    if (IsDirectory(path)) return path;
+  }
+  return std::string();
+}
+
+}  // namespace kalvrex::platform

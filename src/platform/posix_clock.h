@@ -1,0 +1,12 @@
+#pragma once
+// The host's local date and time.
+#include "platform/clock.h"
+
+namespace kalvrex::platform {
+
+class PosixClock : public Clock {
+ public:
+  DateTime Now() override;
+};
+
+}  // namespace kalvrex::platform

@@ -1,0 +1,28 @@
+#include "platform/posix_environment.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace kalvrex::platform {
+
+std::optional<std::string> PosixEnvironment::Get(std::string_view name) {
+  const char* value = std::getenv(std::string(name).c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+std::string PosixEnvironment::ExecutablePath() {
+  std::vector<char> buffer(256);
+  for (;;) {
+    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n < 0) return std::string();
+    if (static_cast<std::size_t>(n) < buffer.size()) {
+      return std::string(buffer.data(), static_cast<std::size_t>(n));
+    }
+    buffer.resize(buffer.size() * 2);  // the name may have been cut: try a bigger buffer
+  }
+}
+
+}  // namespace kalvrex::platform

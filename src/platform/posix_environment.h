@@ -1,0 +1,14 @@
+#pragma once
+// The process environment, and the executable as the kernel knows it.
+#include "platform/environment.h"
+
+namespace kalvrex::platform {
+
+class PosixEnvironment : public Environment {
+ public:
+  std::optional<std::string> Get(std::string_view name) override;
+  // Through /proc/self/exe: absolute, every link followed.
+  std::string ExecutablePath() override;
+};
+
+}  // namespace kalvrex::platform
