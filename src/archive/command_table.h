@@ -12,9 +12,10 @@ namespace kalvrex {
 inline constexpr std::string_view kAddWithDescription = " file_id.diz ";
 inline constexpr std::string_view kAddHeaderOnly = " ";
 
-std::string ExtractionRow(ArchiveKind kind, std::string_view name);                    // E1..E5
-std::string NewArchiveRow(std::string_view name, std::string_view add, std::string_view header);  // N1, N2
+std::string ExtractionRow(ArchiveKind kind, std::string_view name);  // E1..E5
+std::string NewArchiveRow(std::string_view name, std::string_view add,
+                          std::string_view header);  // N1, N2
 std::string AddingRow(ArchiveKind kind, std::string_view name, std::string_view add,
-                      std::string_view header);                                       // A1..A5
+                      std::string_view header);  // A1..A5
 
 }  // namespace kalvrex

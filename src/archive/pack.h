@@ -5,7 +5,9 @@
 
 namespace kalvrex {
 
-void PackWithDescription(Text<100> file, Text<100> header);
-void PackHeaderOnly(Text<100> file, Text<100> header);
+// header: the header file's name (a host name, up to 255 characters) or one
+// blank. Of file only the first 12 characters are used.
+void PackWithDescription(Text<100> file, Text<255> header);
+void PackHeaderOnly(Text<100> file, Text<255> header);
 
 }  // namespace kalvrex

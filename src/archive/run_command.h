@@ -1,15 +1,17 @@
 #pragma once
 // Every outside program runs through RunCommand, by COMSPEC.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "driver/bounded_text.h"
 
 namespace kalvrex {
 
-// Starts program with the argument text as its command tail (at most 79 and
-// 126 characters) and waits. 0 when the child started, else the DOS error of
-// the start. The child's exit code is kept in LastChildExitCode().
+// Starts program with the argument text as its command tail and waits. The
+// 79- and 126-character limits of DOS are the host's here, so nothing is cut.
+// 0 when the child started, else the DOS error of the start. The child's exit
+// code is kept in LastChildExitCode() (-1 when it did not start).
 std::uint16_t RunCommand(std::string_view program, std::string_view arguments);
 int LastChildExitCode();
 

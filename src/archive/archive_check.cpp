@@ -1,0 +1,172 @@
+#include "archive/archive_check.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "archive/dos_file.h"
+#include "platform/codepage.h"
+#include "platform/host.h"
+
+namespace kalvrex {
+
+namespace {
+
+using platform::FileHandle;
+
+constexpr std::size_t kBlock = 64 * 1024;
+
+// An open file of the platform, closed when it goes out of scope.
+struct OpenFile {
+  FileHandle handle = platform::kNoFile;
+  ~OpenFile() {
+    if (handle != platform::kNoFile) platform::Files().Close(handle);
+  }
+};
+
+// libarchive reads the archive through the platform, so the check sees the
+// same files as the rest of the program, fake ones included.
+struct ArchiveSource {
+  FileHandle handle = platform::kNoFile;
+  std::int64_t position = 0;
+  std::uint64_t size = 0;
+  std::array<char, kBlock> block;
+};
+
+la_ssize_t ReadBlock(struct archive*, void* data, const void** buffer) {
+  auto* source = static_cast<ArchiveSource*>(data);
+  std::size_t got = 0;
+  if (platform::Files().Read(source->handle, source->block.data(), kBlock, &got) != 0) return -1;
+  source->position += static_cast<std::int64_t>(got);
+  *buffer = source->block.data();
+  return static_cast<la_ssize_t>(got);
+}
+
+la_int64_t SeekTo(struct archive*, void* data, la_int64_t offset, int whence) {
+  auto* source = static_cast<ArchiveSource*>(data);
+  std::int64_t target = offset;
+  if (whence == SEEK_CUR) target += source->position;
+  if (whence == SEEK_END) target += static_cast<std::int64_t>(source->size);
+  if (target < 0) return ARCHIVE_FATAL;
+  if (platform::Files().Seek(source->handle, static_cast<std::uint64_t>(target)) != 0) {
+    return ARCHIVE_FATAL;
+  }
+  source->position = target;
+  return target;
+}
+
+la_int64_t SkipAhead(struct archive* archive, void* data, la_int64_t request) {
+  auto* source = static_cast<ArchiveSource*>(data);
+  const auto left = static_cast<std::int64_t>(source->size) - source->position;
+  const la_int64_t step = request < left ? request : (left > 0 ? left : 0);
+  if (SeekTo(archive, data, step, SEEK_CUR) < 0) return 0;
+  return step;
+}
+
+bool SameLatinBlind(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// A member counts only at the top level; its name may be stored in UTF-8 or
+// in the DOS code page.
+bool NamesFile(struct archive_entry* entry, std::string_view cp866_name) {
+  const char* stored = archive_entry_pathname_utf8(entry);
+  if (stored == nullptr) stored = archive_entry_pathname(entry);
+  if (stored == nullptr) return false;
+  const std::string_view member(stored);
+  if (member.find_first_of("/\\") != std::string_view::npos) return false;
+  return SameLatinBlind(member, platform::Cp866ToUtf8(cp866_name)) ||
+         SameLatinBlind(member, cp866_name);
+}
+
+bool ReadFully(FileHandle handle, char* buffer, std::size_t size) {
+  while (size > 0) {
+    std::size_t got = 0;
+    if (platform::Files().Read(handle, buffer, size, &got) != 0 || got == 0) return false;
+    buffer += got;
+    size -= got;
+  }
+  return true;
+}
+
+// The member's data against the file's, block by block, to the end of both.
+bool SameContents(struct archive* archive, FileHandle file) {
+  std::array<char, kBlock> member;
+  std::array<char, kBlock> plain;
+  for (;;) {
+    const la_ssize_t got = archive_read_data(archive, member.data(), member.size());
+    if (got < 0) return false;
+    if (got == 0) break;
+    const auto n = static_cast<std::size_t>(got);
+    if (!ReadFully(file, plain.data(), n)) return false;
+    if (std::string_view(member.data(), n) != std::string_view(plain.data(), n)) return false;
+  }
+  std::size_t extra = 0;
+  return platform::Files().Read(file, plain.data(), 1, &extra) == 0 && extra == 0;
+}
+
+bool MemberMatches(struct archive* archive, struct archive_entry* entry, FileHandle file,
+                   std::uint64_t file_size) {
+  if (archive_entry_filetype(entry) != AE_IFREG) return false;
+  if (!archive_entry_size_is_set(entry)) return false;
+  if (static_cast<std::uint64_t>(archive_entry_size(entry)) != file_size) return false;
+  return SameContents(archive, file);
+}
+
+bool FirstMatchHolds(struct archive* archive, std::string_view file_name, FileHandle file,
+                     std::uint64_t file_size) {
+  struct archive_entry* entry = nullptr;
+  for (;;) {
+    const int status = archive_read_next_header(archive, &entry);
+    if (status == ARCHIVE_EOF || status < ARCHIVE_WARN) return false;
+    if (NamesFile(entry, file_name)) return MemberMatches(archive, entry, file, file_size);
+  }
+}
+
+bool OpenArchive(struct archive* archive, ArchiveSource* source) {
+  archive_read_support_filter_all(archive);
+  archive_read_support_format_all(archive);
+  archive_read_set_read_callback(archive, ReadBlock);
+  archive_read_set_seek_callback(archive, SeekTo);
+  archive_read_set_skip_callback(archive, SkipAhead);
+  archive_read_set_callback_data(archive, source);
+  return archive_read_open1(archive) == ARCHIVE_OK;
+}
+
+}  // namespace
+
+bool ArchiveHoldsFile(std::string_view archive_name, std::string_view file_name) {
+  OpenFile file;
+  OpenFile archive_file;
+  if (OpenDosFile(file_name, platform::OpenMode::kRead, &file.handle) != 0) return false;
+  if (OpenDosFile(archive_name, platform::OpenMode::kRead, &archive_file.handle) != 0) {
+    return false;
+  }
+  std::uint64_t file_size = 0;
+  ArchiveSource source;
+  source.handle = archive_file.handle;
+  if (platform::Files().Size(file.handle, &file_size) != 0 ||
+      platform::Files().Size(source.handle, &source.size) != 0) {
+    return false;
+  }
+
+  struct archive* archive = archive_read_new();
+  if (archive == nullptr) return false;
+  const bool holds =
+      OpenArchive(archive, &source) && FirstMatchHolds(archive, file_name, file.handle, file_size);
+  archive_read_free(archive);
+  return holds;
+}
+
+}  // namespace kalvrex

@@ -1,0 +1,65 @@
+#include "archive/extract.h"
+
+#include "archive/archive_kind.h"
+#include "archive/command_table.h"
+#include "archive/dos_file.h"
+#include "archive/files_bbs.h"
+#include "archive/run_command.h"
+#include "driver/cp866.h"
+#include "driver/run_log.h"
+#include "driver/settings.h"
+#include "platform/host.h"
+#include "platform/run_stop.h"
+
+namespace kalvrex {
+
+namespace {
+
+constexpr std::string_view kDescription = "file_id.diz";
+constexpr std::string_view kWhere = "ExtractDescription";
+
+// Opened for reading and writing, as the test always is: a read-only
+// description fails it, and is then neither deleted nor taken as found.
+int OpenDescription(platform::FileHandle* handle) {
+  return OpenDosFile(kDescription, platform::OpenMode::kReadWrite, handle);
+}
+
+void DeleteDescription() { platform::Unchecked(EraseDosFile(kDescription), kWhere); }
+
+// A description left by the previous header must never pass for this one's.
+void RemoveOldDescription() {
+  platform::FileHandle handle;
+  if (OpenDescription(&handle) != 0) return;
+  platform::Unchecked(platform::Files().Close(handle), kWhere);
+  DeleteDescription();
+}
+
+std::int16_t TestDescription() {
+  platform::FileHandle handle;
+  const int error = OpenDescription(&handle);
+  if (error == 0) platform::Unchecked(platform::Files().Close(handle), kWhere);
+  return static_cast<std::int16_t>(error);
+}
+
+}  // namespace
+
+std::int16_t ExtractDescription(Text<12> name) {
+  RemoveOldDescription();
+  for (const ArchiveKind kind : kExtractionOrder) {
+    if (HasArchiveExtension(name, kind)) RunCommand(ComSpec(), ExtractionRow(kind, name));
+  }
+
+  const std::int16_t result = TestDescription();
+  if (result == 0 && IsNo(Settings.OverwriteDIZ)) {
+    LogLine(Cat("Файл "_cp, name, " уже содержит file_id.diz - пропущен."_cp));
+    if (IsYes(Settings.FilBBS)) {
+      AppendFilesBbs(name);
+      DeleteDescription();
+    }
+  } else if (result == 0 && IsYes(Settings.OverwriteDIZ)) {
+    LogLine(Cat("Файл "_cp, name, " уже содержит file_id.diz - пеpезаписан."_cp));
+  }
+  return result;
+}
+
+}  // namespace kalvrex

@@ -1,0 +1,73 @@
+#include "archive/files_bbs.h"
+
+#include <string>
+
+#include "archive/archive_kind.h"
+#include "driver/cp866.h"
+#include "driver/run_log.h"
+#include "driver/settings.h"
+#include "platform/run_stop.h"
+#include "platform/text_file.h"
+
+namespace kalvrex {
+
+namespace {
+
+constexpr std::size_t kListedNameWidth = 11;
+constexpr std::size_t kDescriptionLine = 255;
+constexpr std::string_view kCounterField = " [000] ";
+constexpr std::string_view kWhere = "AppendFilesBbs";
+
+Text<255> ReadDescriptionLine(platform::TextFile& diz) {
+  std::string line;
+  platform::Unchecked(platform::ReadLine(diz, &line, kDescriptionLine), kWhere);
+  return Text<255>(line);
+}
+
+bool DescriptionEnded(platform::TextFile& diz) {
+  int error = 0;
+  const bool ended = platform::AtEnd(diz, &error);
+  platform::Unchecked(error, kWhere);
+  return ended;
+}
+
+void WriteEntryLine(platform::TextFile& bbs, std::string_view lead, std::string_view text) {
+  platform::Unchecked(platform::WriteText(bbs, lead), kWhere);
+  platform::Unchecked(platform::WriteLine(bbs, text), kWhere);
+}
+
+}  // namespace
+
+void ArchiveNameFor(Text<100> name) {
+  ArchiveName = NeedsNewArchive(name) ? Text<100>(Cat(BaseName(name), ".RAR")) : name;
+}
+
+void AppendFilesBbs(Text<12> name) {
+  LogLine(Cat("Записываю в files.bbs описание файла "_cp, name));
+
+  // A description that does not open is logged here; the first read below
+  // then ends the run with 104, before anything reaches files.bbs.
+  platform::TextFile diz;
+  if (platform::OpenText("file_id.diz", &diz) != 0) {
+    LogLine("ERROR: Hе могу откpыть file_id.diz пpи создании files.bbs"_cp);
+  }
+  platform::TextFile bbs;
+  if (platform::AppendText("files.bbs", &bbs) != 0) {
+    platform::Unchecked(platform::CreateText("files.bbs", &bbs), kWhere);
+  }
+
+  const Text<255> first = ReadDescriptionLine(diz);
+  ArchiveNameFor(name);
+  while (ArchiveName.size() < kListedNameWidth) ArchiveName += ' ';
+
+  const bool counter = IsYes(Settings.Counter);
+  WriteEntryLine(bbs, Cat(ArchiveName, counter ? kCounterField : " "), first);
+  // Continuation lines sit one column right of the first line's text.
+  const std::string indent(counter ? 19 : 13, ' ');
+  while (!DescriptionEnded(diz)) WriteEntryLine(bbs, indent, ReadDescriptionLine(diz));
+
+  platform::Unchecked(platform::CloseText(diz), kWhere);
+  platform::Unchecked(platform::CloseText(bbs), kWhere);
+}
+
+}  // namespace kalvrex

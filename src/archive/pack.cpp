@@ -1,0 +1,73 @@
+#include "archive/pack.h"
+
+#include "archive/archive_check.h"
+#include "archive/archive_kind.h"
+#include "archive/command_table.h"
+#include "archive/dos_file.h"
+#include "archive/run_command.h"
+#include "driver/cp866.h"
+#include "driver/run_log.h"
+#include "driver/settings.h"
+
+namespace kalvrex {
+
+namespace {
+
+constexpr std::string_view kBlank = " ";
+
+bool IsBlank(std::string_view operand) {
+  return operand.find_first_not_of(' ') == std::string_view::npos;
+}
+
+// Deleted only once BASE.rar is known to hold the very bytes: an archiver
+// that failed, or an older BASE.rar that kept its own member of that name,
+// must not cost the sysop the file.
+void DeletePackedFile(const Text<12>& file, const Text<12>& base) {
+  if (LastChildExitCode() != 0 || !ArchiveHoldsFile(Cat(base, ".rar"), file)) {
+    LogLine(Cat("Файл "_cp, file, " оставлен: архив "_cp, base, ".RAR его не содержит."_cp));
+    return;
+  }
+  if (EraseDosFile(file) != 0) {
+    LogLine(Cat("Не могу удалить "_cp, file, " - возможно отсутствует. (все сделано раньше?)"_cp));
+  }
+}
+
+void PackIntoNewArchive(const Text<12>& file, std::string_view add, const Text<255>& header) {
+  const Text<12> base = BaseName(file);
+  LogLine(Cat("Архивирование файлa \""_cp, file, "\" в файл : "_cp, base, ".RAR"));
+  RunCommand(ComSpec(), NewArchiveRow(file, add, header));
+  DeletePackedFile(file, base);
+}
+
+// A row with nothing to add is never run: an archiver takes an empty list
+// as every file of the directory.
+void AddToArchives(const Text<12>& file, std::string_view add, const Text<255>& header) {
+  for (const ArchiveKind kind : kAddingOrder) {
+    if (!HasArchiveExtension(file, kind)) continue;
+    if (IsBlank(add) && IsBlank(header)) continue;
+    RunCommand(ComSpec(), AddingRow(kind, file, add, header));
+  }
+}
+
+void Pack(Text<12> file, Text<255> header, std::string_view add, std::string_view archive_line) {
+  // The header goes in only with HDRinARC "YES"; the caller's text stays.
+  if (!IsYes(Settings.HDRinARC)) header = kBlank;
+  if (NeedsNewArchive(file)) {
+    PackIntoNewArchive(file, add, header);
+  } else {
+    LogLine(Cat(archive_line, file));
+  }
+  AddToArchives(file, add, header);
+}
+
+}  // namespace
+
+void PackWithDescription(Text<100> file, Text<255> header) {
+  Pack(file, header, kAddWithDescription, "Архивирование в файл : "_cp);
+}
+
+void PackHeaderOnly(Text<100> file, Text<255> header) {
+  Pack(file, header, kAddHeaderOnly, "Архивирование только HDR в файл : "_cp);
+}
+
+}  // namespace kalvrex
