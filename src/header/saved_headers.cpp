@@ -1,0 +1,119 @@
+#include "header/saved_headers.h"
+
+#include <cstdint>
+
+#include "archive/extract.h"
+#include "archive/files_bbs.h"
+#include "archive/pack.h"
+#include "driver/cp866.h"
+#include "driver/settings.h"
+#include "header/error_line.h"
+#include "header/header_file.h"
+#include "header/header_lines.h"
+#include "header/refused_name.h"
+#include "keyfile/echo_route.h"
+#include "platform/dos_path.h"
+#include "platform/run_stop.h"
+#include "platform/text_file.h"
+
+namespace kalvrex {
+
+namespace {
+
+constexpr std::string_view kWhere = "ProcessSavedHeaders";
+
+// What the walk has met so far. Nothing is reset between records: a record
+// that lacks a line of some kind takes the previous record's value.
+struct SavedWalk {
+  Text<100> from_text;
+  Text<100> area_tag;
+  Text<100> area_line;
+  Text<100> subject;
+  // Subject lines, file lines and descriptions written; a long file must
+  // never wrap back below the end-of-file test's threshold.
+  std::uint64_t found_count = 0;
+};
+
+void GoTo(std::string_view dir) { platform::Unchecked(platform::ChangeDosDir(dir), kWhere); }
+
+void EnterRecordArea(const SavedWalk& walk) {
+  if (IsYes(Settings.UseAUUEcfg)) {
+    GoTo(Settings.AUUEPath);
+    EnterEchoDir(walk.area_tag, "autouue.cfg");
+  } else {
+    GoTo(HomeDir);
+    EnterEchoDir(walk.area_tag, "kalvrex.cfg");
+  }
+}
+
+void WriteRecordDescription(const SavedWalk& walk) {
+  platform::TextFile diz;
+  platform::Unchecked(platform::CreateText("file_id.diz", &diz), kWhere);
+  platform::Unchecked(platform::WriteLine(diz, walk.subject), kWhere);
+  if (IsYes(Settings.WriteFr))
+    platform::Unchecked(platform::WriteLine(diz, walk.area_line), kWhere);
+  platform::Unchecked(platform::CloseText(diz), kWhere);
+}
+
+// A record's name from the network is refused before the record is routed,
+// so nothing is copied, entered or written for it.
+void ProcessRecord(SavedWalk& walk) {
+  const Text<12> used(CurrentFile);
+  if (IsRefusedName(used)) {
+    ReportRefusedName(used);
+    return;
+  }
+  EnterRecordArea(walk);
+  if (ExtractDescription(CurrentFile) != 0 || IsYes(Settings.OverwriteDIZ)) {
+    WriteRecordDescription(walk);
+    AppendFilesBbs(CurrentFile);
+    PackWithDescription(CurrentFile, " ");
+    ++walk.found_count;
+  }
+  GoTo(HomeDir);
+}
+
+// The three tests in order, each on the line as the one before left it.
+void TakeLine(SavedWalk& walk, Text<100> line) {
+  if (line.Contains(kAreaLabel)) {
+    line = LabelValue(line);
+    walk.area_tag = line;
+    walk.area_line = Text<100>(Cat(" ", walk.from_text, " ", line));
+  }
+  if (line.Contains(kSubjectLabel)) {
+    ++walk.found_count;
+    line = LabelValue(line);
+    walk.subject = line.empty() ? Text<100>("file") : line;
+  }
+  if (line.Contains(kFileLabel)) {
+    ++walk.found_count;
+    CurrentFile = LabelValue(line);
+    ProcessRecord(walk);
+  }
+}
+
+// HomeDir gets an empty file_id.diz, which routing copies into each area.
+void PrepareEmptyDescription() {
+  platform::TextFile diz;
+  if (platform::CreateText("file_id.diz", &diz) != 0) FailDizCreate();
+  platform::Unchecked(platform::CloseText(diz), kWhere);
+}
+
+}  // namespace
+
+void ProcessSavedHeaders(Text<12> saved_name, Text<100> from_text) {
+  SavedWalk walk;
+  walk.from_text = from_text;
+  platform::TextFile saved;
+  platform::Unchecked(platform::OpenText(saved_name, &saved), kWhere);
+  PrepareEmptyDescription();
+  Text<100> line;
+  while (NextLine(saved, line, kWhere)) TakeLine(walk, line);
+  platform::Unchecked(platform::CloseText(saved), kWhere);
+  if (walk.found_count < 2) {
+    ReportError(Cat("ERROR : файл "_cp, saved_name, " не содержит записаных hdr файлов"_cp));
+    platform::EndRun(5);
+  }
+}
+
+}  // namespace kalvrex
