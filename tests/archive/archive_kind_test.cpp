@@ -1,0 +1,77 @@
+#include "archive/archive_kind.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/settings.h"
+
+namespace kalvrex {
+namespace {
+
+struct KindCase {
+  const char* name;
+  std::vector<ArchiveKind> kinds;  // in extraction order
+};
+
+class HasArchiveExtensionTest : public testing::TestWithParam<KindCase> {};
+
+TEST_P(HasArchiveExtensionTest, FindsExactlyTheKindsWhoseTextOccurs) {
+  const KindCase& c = GetParam();
+  std::vector<ArchiveKind> found;
+  for (const ArchiveKind kind : kExtractionOrder) {
+    if (HasArchiveExtension(c.name, kind)) found.push_back(kind);
+  }
+  EXPECT_EQ(found, c.kinds) << c.name;
+}
+
+using K = ArchiveKind;
+INSTANTIATE_TEST_SUITE_P(
+    Names, HasArchiveExtensionTest,
+    testing::Values(KindCase{"NEWS.TXT", {}}, KindCase{"README", {}}, KindCase{"A.B.C", {}},
+                    // A substring search: .HA followed by more letters still counts.
+                    KindCase{"DATA.HAM", {K::HA}}, KindCase{"PACK.ZIP", {K::ZIP}},
+                    KindCase{"pack.zip", {K::ZIP}},
+                    // Mixed case is neither the upper nor the lower text.
+                    KindCase{"Pack.Zip", {}}, KindCase{"tools.zip", {K::ZIP}},
+                    KindCase{"A.RAR.ZIP", {K::RAR, K::ZIP}}, KindCase{"X.ARJ", {K::ARJ}},
+                    KindCase{"x.lzh", {K::LZH}}, KindCase{"x.rar", {K::RAR}},
+                    KindCase{"X.RAR.OLD", {K::RAR}}, KindCase{"RAR", {}}));
+
+struct PlainCase {
+  const char* name;
+  const char* arc_no_arc;
+  bool needs_new_archive;
+};
+
+class NeedsNewArchiveTest : public testing::TestWithParam<PlainCase> {};
+
+TEST_P(NeedsNewArchiveTest, OnlyUpperCaseTextsMakeAnArchive) {
+  const PlainCase& c = GetParam();
+  Settings.ARCnoARC = c.arc_no_arc;
+  EXPECT_EQ(NeedsNewArchive(c.name), c.needs_new_archive) << c.name << " ARCnoARC=" << c.arc_no_arc;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NeedsNewArchiveTest,
+    testing::Values(PlainCase{"NEWS.TXT", "YES", true}, PlainCase{"README", "YES", true},
+                    PlainCase{"DATA.HAM", "YES", false}, PlainCase{"PACK.ZIP", "YES", false},
+                    PlainCase{"pack.zip", "YES", true}, PlainCase{"Pack.Zip", "YES", true},
+                    PlainCase{"tools.zip", "YES", true}, PlainCase{"A.RAR.ZIP", "YES", false},
+                    PlainCase{"X.ARJ", "YES", false}, PlainCase{"X.LZH", "YES", false},
+                    PlainCase{"X.RAR", "YES", false},
+                    // The flag is compared exactly.
+                    PlainCase{"NEWS.TXT", "Yes", false}, PlainCase{"NEWS.TXT", "NO", false},
+                    PlainCase{"NEWS.TXT", "", false}));
+
+TEST(BaseNameTest, PartBeforeTheFirstDot) {
+  EXPECT_EQ(BaseName("NEWS.TXT"), "NEWS");
+  EXPECT_EQ(BaseName("README"), "README");
+  EXPECT_EQ(BaseName("A.B.C"), "A");
+  EXPECT_EQ(BaseName(".HIDDEN"), "");
+  EXPECT_EQ(BaseName("LONGNAMEWITHOUTDOT"), "LONGNAMEWITH");
+}
+
+}  // namespace
+}  // namespace kalvrex
