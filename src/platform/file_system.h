@@ -57,7 +57,8 @@ class FileSystem {
 
   // The process's current directory: children inherit it.
   virtual int ChangeDir(const std::string& path) = 0;
-  // Absolute host path, without a final '/' (except the root itself).
+  // Absolute host path, without a final '/' (except the root itself); empty
+  // when the directory no longer exists.
   virtual std::string CurrentDir() = 0;
 };
 

@@ -1,0 +1,210 @@
+#include "platform/posix_file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/dos_error.h"
+
+namespace kalvrex::platform {
+
+namespace {
+
+int LastError() { return DosErrorFromErrno(errno); }
+
+std::string ParentOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// ENOENT says nothing of which component is missing; DOS does: 2 when only
+// the last one is, 3 when the directory itself is not there.
+int MissingError(const std::string& path) {
+  struct stat st;
+  if (::stat(ParentOf(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kDosFileNotFound;
+  return kDosPathNotFound;
+}
+
+int ErrorFor(const std::string& path) { return errno == ENOENT ? MissingError(path) : LastError(); }
+
+bool OwnerMayWrite(const struct stat& st) { return (st.st_mode & S_IWUSR) != 0; }
+
+// An existing file opened for writing: refused when read-only or a directory,
+// whatever the process's privileges.
+int OpenExisting(const std::string& path, bool empty_it, FileHandle* handle) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return ErrorFor(path);
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || !OwnerMayWrite(st)) {
+    ::close(fd);
+    return kDosAccessDenied;
+  }
+  if (empty_it && ::ftruncate(fd, 0) != 0) {
+    const int err = LastError();
+    ::close(fd);
+    return err;
+  }
+  *handle = fd;
+  return kDosOk;
+}
+
+int OpenForReading(const std::string& path, FileHandle* handle) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return ErrorFor(path);
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return kDosAccessDenied;
+  }
+  *handle = fd;
+  return kDosOk;
+}
+
+int CreateFile(const std::string& path, FileHandle* handle) {
+  // A new file first, so that an existing one is never emptied before its
+  // read-only bit has been looked at.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      *handle = fd;
+      return kDosOk;
+    }
+    if (errno != EEXIST) return ErrorFor(path);
+    const int result = OpenExisting(path, true, handle);
+    if (result != kDosFileNotFound) return result;  // gone meanwhile: try again
+  }
+  return kDosAccessDenied;
+}
+
+bool EntryIsDir(const std::string& dir, const dirent& entry) {
+  if (entry.d_type == DT_DIR) return true;
+  if (entry.d_type != DT_UNKNOWN && entry.d_type != DT_LNK) return false;
+  struct stat st;
+  return ::stat((dir + "/" + entry.d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+int PosixFileSystem::Stat(const std::string& path, FileStatus* status) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return ErrorFor(path);
+  status->is_dir = S_ISDIR(st.st_mode);
+  status->read_only = !OwnerMayWrite(st);
+  status->size = static_cast<std::uint64_t>(st.st_size);
+  return kDosOk;
+}
+
+int PosixFileSystem::ListDir(const std::string& path, std::vector<DirEntry>* entries) {
+  entries->clear();
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return ErrorFor(path);
+  errno = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") entries->push_back({name, EntryIsDir(path, *entry)});
+    errno = 0;
+  }
+  const int err = errno != 0 ? LastError() : kDosOk;
+  ::closedir(dir);
+  return err;
+}
+
+int PosixFileSystem::MakeDir(const std::string& path) {
+  return ::mkdir(path.c_str(), 0777) == 0 ? kDosOk : ErrorFor(path);
+}
+
+int PosixFileSystem::Open(const std::string& path, OpenMode mode, FileHandle* handle) {
+  *handle = kNoFile;
+  switch (mode) {
+    case OpenMode::kRead:
+      return OpenForReading(path, handle);
+    case OpenMode::kReadWrite:
+      return OpenExisting(path, false, handle);
+    case OpenMode::kCreate:
+      return CreateFile(path, handle);
+  }
+  return kDosAccessDenied;
+}
+
+int PosixFileSystem::Read(FileHandle handle, char* buffer, std::size_t size, std::size_t* got) {
+  *got = 0;
+  for (;;) {
+    const ssize_t n = ::read(handle, buffer, size);
+    if (n >= 0) {
+      *got = static_cast<std::size_t>(n);
+      return kDosOk;
+    }
+    if (errno != EINTR) return LastError();
+  }
+}
+
+int PosixFileSystem::Write(FileHandle handle, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(handle, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int err = n < 0 ? LastError() : kDosDiskWrite;
+      return err == kDosDiskRead ? kDosDiskWrite : err;
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return kDosOk;
+}
+
+int PosixFileSystem::Seek(FileHandle handle, std::uint64_t offset) {
+  return ::lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0 ? LastError() : kDosOk;
+}
+
+int PosixFileSystem::Size(FileHandle handle, std::uint64_t* size) {
+  struct stat st;
+  if (::fstat(handle, &st) != 0) return LastError();
+  *size = static_cast<std::uint64_t>(st.st_size);
+  return kDosOk;
+}
+
+int PosixFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
+  return ::ftruncate(handle, static_cast<off_t>(size)) != 0 ? LastError() : kDosOk;
+}
+
+int PosixFileSystem::Close(FileHandle handle) {
+  // The descriptor is gone even when close reports an error, so no retry.
+  return ::close(handle) != 0 && errno != EINTR ? LastError() : kDosOk;
+}
+
+int PosixFileSystem::Remove(const std::string& path) {
+  // The link itself is erased, so its own bits count, as ls shows them.
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return ErrorFor(path);
+  if (S_ISDIR(st.st_mode) || !OwnerMayWrite(st)) return kDosAccessDenied;
+  return ::unlink(path.c_str()) == 0 ? kDosOk : ErrorFor(path);
+}
+
+int PosixFileSystem::Rename(const std::string& from, const std::string& to) {
+  // The host's rename: an existing target is replaced in one step.
+  return ::rename(from.c_str(), to.c_str()) == 0 ? kDosOk : ErrorFor(from);
+}
+
+int PosixFileSystem::ChangeDir(const std::string& path) {
+  return ::chdir(path.c_str()) == 0 ? kDosOk : ErrorFor(path);
+}
+
+std::string PosixFileSystem::CurrentDir() {
+  std::string dir(256, '\0');
+  for (;;) {
+    if (::getcwd(dir.data(), dir.size()) != nullptr) {
+      dir.resize(dir.find('\0'));
+      return dir;
+    }
+    if (errno != ERANGE) return "";  // removed under us: nothing relative may resolve
+    dir.resize(dir.size() * 2);
+  }
+}
+
+std::unique_ptr<FileSystem> MakePosixFileSystem() { return std::make_unique<PosixFileSystem>(); }
+
+}  // namespace kalvrex::platform

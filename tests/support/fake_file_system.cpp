@@ -1,0 +1,321 @@
+#include "support/fake_file_system.h"
+
+#include <algorithm>
+
+#include "platform/dos_error.h"
+
+namespace kalvrex::fakes {
+
+using namespace platform;
+
+namespace {
+
+constexpr std::size_t kMaxName = 255;  // as the host's file systems allow
+
+std::vector<std::string> Split(const std::string& path) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t slash = std::min(path.find('/', start), path.size());
+    if (slash > start) parts.push_back(path.substr(start, slash - start));
+    start = slash + 1;
+  }
+  return parts;
+}
+
+std::string Join(const std::vector<std::string>& parts) {
+  std::string path;
+  for (const auto& part : parts) path += "/" + part;
+  return path.empty() ? "/" : path;
+}
+
+std::string ParentOf(const std::string& absolute) {
+  const auto slash = absolute.find_last_of('/');
+  return slash == 0 ? "/" : absolute.substr(0, slash);
+}
+
+// True when path lies inside dir (not dir itself).
+bool Inside(const std::string& path, const std::string& dir) {
+  const std::string prefix = dir == "/" ? "/" : dir + "/";
+  return path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0;
+}
+
+}  // namespace
+
+FakeFileSystem::FakeFileSystem() { nodes_["/"] = Node{true, false, nullptr}; }
+
+// The absolute form of a set-up path, "." and ".." taken away by name.
+std::string FakeFileSystem::Lexical(const std::string& path) const {
+  std::vector<std::string> parts = path.starts_with('/') ? std::vector<std::string>{} : Split(cwd_);
+  for (const auto& part : Split(path)) {
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (part != ".") {
+      parts.push_back(part);
+    }
+  }
+  return Join(parts);
+}
+
+// Resolves a path as the kernel walks it: each directory passed through must
+// exist and be a directory (else 3); the last component may be missing.
+int FakeFileSystem::Walk(const std::string& path, std::string* absolute) const {
+  if (path.empty()) return kDosFileNotFound;
+  std::vector<std::string> parts = path.starts_with('/') ? std::vector<std::string>{} : Split(cwd_);
+  for (const auto& part : Split(path)) {
+    const Node* dir = Find(Join(parts));
+    if (dir == nullptr || !dir->is_dir) return kDosPathNotFound;
+    if (part.size() > kMaxName) return kDosPathNotFound;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (part != ".") {
+      parts.push_back(part);
+    }
+  }
+  *absolute = Join(parts);
+  return kDosOk;
+}
+
+const FakeFileSystem::Node* FakeFileSystem::Find(const std::string& absolute) const {
+  const auto it = nodes_.find(absolute);
+  return it == nodes_.end() ? nullptr : &it->second;
+}
+
+void FakeFileSystem::AddDir(const std::string& path) {
+  std::string dir;
+  for (const auto& part : Split(Lexical(path))) {
+    dir += "/" + part;
+    Node& node = nodes_[dir];
+    node.is_dir = true;
+    node.bytes.reset();
+  }
+}
+
+void FakeFileSystem::AddFile(const std::string& path, std::string_view bytes) {
+  const std::string absolute = Lexical(path);
+  AddDir(ParentOf(absolute));
+  Node& node = nodes_[absolute];
+  node.is_dir = false;
+  node.bytes = std::make_shared<std::string>(bytes);
+}
+
+void FakeFileSystem::SetReadOnly(const std::string& path, bool read_only) {
+  const auto it = nodes_.find(Lexical(path));
+  if (it != nodes_.end()) it->second.read_only = read_only;
+}
+
+bool FakeFileSystem::Exists(const std::string& path) const {
+  return Find(Lexical(path)) != nullptr;
+}
+
+bool FakeFileSystem::IsDir(const std::string& path) const {
+  const Node* node = Find(Lexical(path));
+  return node != nullptr && node->is_dir;
+}
+
+std::string FakeFileSystem::Contents(const std::string& path) const {
+  const Node* node = Find(Lexical(path));
+  return node != nullptr && node->bytes ? *node->bytes : std::string();
+}
+
+std::vector<std::string> FakeFileSystem::Names(const std::string& dir) const {
+  const std::string absolute = Lexical(dir);
+  std::vector<std::string> names;
+  for (auto it = nodes_.upper_bound(absolute); it != nodes_.end(); ++it) {
+    if (!Inside(it->first, absolute)) break;
+    const std::string rest = it->first.substr(absolute == "/" ? 1 : absolute.size() + 1);
+    if (rest.find('/') == std::string::npos) names.push_back(rest);
+  }
+  return names;
+}
+
+void FakeFileSystem::FailNthWrite(int n, int dos_error) {
+  write_faults_.push_back({write_calls_ + n, dos_error, false});
+}
+
+void FakeFileSystem::FailWritesFrom(int n, int dos_error) {
+  write_faults_.push_back({write_calls_ + n, dos_error, true});
+}
+
+void FakeFileSystem::FailOpen(const std::string& path, int dos_error) {
+  if (dos_error == 0) {
+    open_faults_.erase(Lexical(path));
+  } else {
+    open_faults_[Lexical(path)] = dos_error;
+  }
+}
+
+int FakeFileSystem::Stat(const std::string& path, FileStatus* status) {
+  std::string absolute;
+  if (const int err = Walk(path, &absolute)) return err;
+  const Node* node = Find(absolute);
+  if (node == nullptr) return kDosFileNotFound;
+  status->is_dir = node->is_dir;
+  status->read_only = node->read_only;
+  status->size = node->bytes ? node->bytes->size() : 0;
+  return kDosOk;
+}
+
+int FakeFileSystem::ListDir(const std::string& path, std::vector<DirEntry>* entries) {
+  entries->clear();
+  std::string absolute;
+  if (const int err = Walk(path, &absolute)) return err;
+  const Node* node = Find(absolute);
+  if (node == nullptr) return kDosFileNotFound;
+  if (!node->is_dir) return kDosPathNotFound;
+  for (const auto& name : Names(absolute)) {
+    entries->push_back({name, Find(absolute == "/" ? "/" + name : absolute + "/" + name)->is_dir});
+  }
+  return kDosOk;
+}
+
+int FakeFileSystem::MakeDir(const std::string& path) {
+  std::string absolute;
+  if (const int err = Walk(path, &absolute)) return err;
+  if (Find(absolute) != nullptr) return kDosAccessDenied;
+  nodes_[absolute] = Node{true, false, nullptr};
+  return kDosOk;
+}
+
+int FakeFileSystem::Open(const std::string& path, OpenMode mode, FileHandle* handle) {
+  *handle = kNoFile;
+  std::string absolute;
+  if (const int err = Walk(path, &absolute)) return err;
+  if (const auto fault = open_faults_.find(absolute); fault != open_faults_.end()) {
+    return fault->second;
+  }
+  const Node* node = Find(absolute);
+  if (node == nullptr && mode != OpenMode::kCreate) return kDosFileNotFound;
+  if (node != nullptr && (node->is_dir || (mode != OpenMode::kRead && node->read_only))) {
+    return kDosAccessDenied;
+  }
+  if (node == nullptr) {
+    nodes_[absolute] = Node{false, false, std::make_shared<std::string>()};
+    node = Find(absolute);
+  } else if (mode == OpenMode::kCreate) {
+    node->bytes->clear();
+  }
+  *handle = next_handle_++;
+  open_[*handle] = OpenFile{node->bytes, 0, mode != OpenMode::kRead};
+  return kDosOk;
+}
+
+FakeFileSystem::OpenFile* FakeFileSystem::Handle(FileHandle handle) {
+  const auto it = open_.find(handle);
+  return it == open_.end() ? nullptr : &it->second;
+}
+
+int FakeFileSystem::Read(FileHandle handle, char* buffer, std::size_t size, std::size_t* got) {
+  *got = 0;
+  OpenFile* file = Handle(handle);
+  if (file == nullptr) return kDosInvalidHandle;
+  const std::string& bytes = *file->bytes;
+  if (file->pos >= bytes.size()) return kDosOk;
+  *got = std::min<std::size_t>(size, bytes.size() - file->pos);
+  std::copy_n(bytes.data() + file->pos, *got, buffer);
+  file->pos += *got;
+  return kDosOk;
+}
+
+int FakeFileSystem::PendingWriteFault() {
+  ++write_calls_;
+  for (const auto& fault : write_faults_) {
+    if (write_calls_ == fault.at || (fault.and_later && write_calls_ > fault.at)) {
+      return fault.dos_error;
+    }
+  }
+  return kDosOk;
+}
+
+int FakeFileSystem::Write(FileHandle handle, std::string_view data) {
+  if (const int err = PendingWriteFault()) return err;
+  OpenFile* file = Handle(handle);
+  if (file == nullptr || !file->writable) return kDosInvalidHandle;
+  std::string& bytes = *file->bytes;
+  if (bytes.size() < file->pos + data.size()) bytes.resize(file->pos + data.size());
+  bytes.replace(file->pos, data.size(), data);
+  file->pos += data.size();
+  return kDosOk;
+}
+
+int FakeFileSystem::Seek(FileHandle handle, std::uint64_t offset) {
+  OpenFile* file = Handle(handle);
+  if (file == nullptr) return kDosInvalidHandle;
+  file->pos = offset;
+  return kDosOk;
+}
+
+int FakeFileSystem::Size(FileHandle handle, std::uint64_t* size) {
+  OpenFile* file = Handle(handle);
+  if (file == nullptr) return kDosInvalidHandle;
+  *size = file->bytes->size();
+  return kDosOk;
+}
+
+int FakeFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
+  OpenFile* file = Handle(handle);
+  if (file == nullptr) return kDosInvalidHandle;
+  if (!file->writable) return kDosAccessDenied;
+  file->bytes->resize(size);
+  return kDosOk;
+}
+
+int FakeFileSystem::Close(FileHandle handle) {
+  return open_.erase(handle) == 1 ? kDosOk : kDosInvalidHandle;
+}
+
+int FakeFileSystem::Remove(const std::string& path) {
+  std::string absolute;
+  if (const int err = Walk(path, &absolute)) return err;
+  const Node* node = Find(absolute);
+  if (node == nullptr) return kDosFileNotFound;
+  if (node->is_dir || node->read_only) return kDosAccessDenied;
+  nodes_.erase(absolute);
+  removed_.push_back(absolute);
+  return kDosOk;
+}
+
+void FakeFileSystem::MoveTree(const std::string& from, const std::string& to) {
+  std::vector<std::pair<std::string, Node>> moved;
+  for (auto it = nodes_.begin(); it != nodes_.end();) {
+    if (it->first == from || Inside(it->first, from)) {
+      moved.emplace_back(to + it->first.substr(from.size()), it->second);
+      it = nodes_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto& [path, node] : moved) nodes_[path] = node;
+}
+
+// The host's rename: a file replaces a file, a directory moves with its tree.
+int FakeFileSystem::Rename(const std::string& from, const std::string& to) {
+  std::string source, target;
+  if (const int err = Walk(from, &source)) return err;
+  if (const int err = Walk(to, &target)) return err;
+  const Node* node = Find(source);
+  if (node == nullptr) return kDosFileNotFound;
+  if (source == target) return kDosOk;
+  if (source == "/" || Inside(target, source)) return kDosAccessDenied;
+  if (const Node* old = Find(target)) {
+    if (old->is_dir != node->is_dir) return old->is_dir ? kDosAccessDenied : kDosPathNotFound;
+    if (old->is_dir && !Names(target).empty()) return kDosAccessDenied;
+    nodes_.erase(target);
+  }
+  MoveTree(source, target);
+  return kDosOk;
+}
+
+int FakeFileSystem::ChangeDir(const std::string& path) {
+  std::string absolute;
+  if (const int err = Walk(path, &absolute)) return err;
+  const Node* node = Find(absolute);
+  if (node == nullptr) return kDosFileNotFound;
+  if (!node->is_dir) return kDosPathNotFound;
+  cwd_ = absolute;
+  return kDosOk;
+}
+
+std::string FakeFileSystem::CurrentDir() { return Find(cwd_) != nullptr ? cwd_ : std::string(); }
+
+}  // namespace kalvrex::fakes

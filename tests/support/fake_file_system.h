@@ -1,0 +1,99 @@
+#pragma once
+// An in-memory FileSystem for the unit tests: a map of absolute host paths to
+// files and directories, its own current directory, and faults on demand
+// (the Nth write fails, an open fails), so that a full disk or a refused
+// file can be shown without touching the real one.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace kalvrex::fakes {
+
+class FakeFileSystem : public platform::FileSystem {
+ public:
+  FakeFileSystem();  // just "/", which is current
+
+  // Set-up. Paths are host paths, relative ones to the current directory;
+  // missing parent directories are made.
+  void AddFile(const std::string& path, std::string_view bytes);
+  void AddDir(const std::string& path);
+  void SetReadOnly(const std::string& path, bool read_only);
+
+  bool Exists(const std::string& path) const;
+  bool IsDir(const std::string& path) const;
+  // The bytes of a file; empty for a directory or a missing name.
+  std::string Contents(const std::string& path) const;
+  // Names in the directory, sorted: what a listing shows.
+  std::vector<std::string> Names(const std::string& dir) const;
+
+  // Faults. Write calls are counted from now on: the nth one (1 is the next)
+  // fails with dos_error and writes nothing. FailWritesFrom makes every
+  // later one fail too, as a full disk does.
+  void FailNthWrite(int n, int dos_error);
+  void FailWritesFrom(int n, int dos_error);
+  // Every Open of the path fails with dos_error; 0 lifts the fault.
+  void FailOpen(const std::string& path, int dos_error);
+
+  // What the code under test did.
+  int write_calls() const { return write_calls_; }
+  const std::vector<std::string>& removed() const { return removed_; }
+  std::size_t open_files() const { return open_.size(); }
+
+  int Stat(const std::string& path, platform::FileStatus* status) override;
+  int ListDir(const std::string& path, std::vector<platform::DirEntry>* entries) override;
+  int MakeDir(const std::string& path) override;
+
+  int Open(const std::string& path, platform::OpenMode mode, platform::FileHandle* handle) override;
+  int Read(platform::FileHandle handle, char* buffer, std::size_t size, std::size_t* got) override;
+  int Write(platform::FileHandle handle, std::string_view data) override;
+  int Seek(platform::FileHandle handle, std::uint64_t offset) override;
+  int Size(platform::FileHandle handle, std::uint64_t* size) override;
+  int Truncate(platform::FileHandle handle, std::uint64_t size) override;
+  int Close(platform::FileHandle handle) override;
+
+  int Remove(const std::string& path) override;
+  int Rename(const std::string& from, const std::string& to) override;
+
+  int ChangeDir(const std::string& path) override;
+  std::string CurrentDir() override;
+
+ private:
+  struct Node {
+    bool is_dir = false;
+    bool read_only = false;
+    std::shared_ptr<std::string> bytes;  // shared with open handles
+  };
+  struct OpenFile {
+    std::shared_ptr<std::string> bytes;
+    std::uint64_t pos = 0;
+    bool writable = false;
+  };
+  struct WriteFault {
+    int at = 0;  // the write call number
+    int dos_error = 0;
+    bool and_later = false;
+  };
+
+  std::string Lexical(const std::string& path) const;
+  int Walk(const std::string& path, std::string* absolute) const;
+  const Node* Find(const std::string& absolute) const;
+  int PendingWriteFault();
+  OpenFile* Handle(platform::FileHandle handle);
+  void MoveTree(const std::string& from, const std::string& to);
+
+  std::map<std::string, Node> nodes_;
+  std::map<platform::FileHandle, OpenFile> open_;
+  std::map<std::string, int> open_faults_;
+  std::vector<WriteFault> write_faults_;
+  std::vector<std::string> removed_;
+  std::string cwd_ = "/";
+  platform::FileHandle next_handle_ = 3;
+  int write_calls_ = 0;
+};
+
+}  // namespace kalvrex::fakes
