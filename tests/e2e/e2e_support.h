@@ -1,0 +1,41 @@
+#pragma once
+// Running the built program in a home of its own.
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kalvrex::e2e {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int exit_code = -1;
+  std::string console;  // standard output, as written
+};
+
+// A fresh directory with a copy of the program in it: a home of its own.
+class TestHome {
+ public:
+  TestHome();
+  ~TestHome();
+  const fs::path& root() const { return root_; }  // holds home/ and work dirs
+  fs::path home() const { return root_ / "home"; }
+  fs::path Dir(const std::string& name) const;  // created under root()
+  // Runs the program from cwd (default: root()) with the given words.
+  RunResult Run(const std::vector<std::string>& args,
+                const std::map<std::string, std::string>& env = {},
+                const fs::path& cwd = {}) const;
+
+ private:
+  fs::path root_;
+};
+
+void WriteFile(const fs::path& path, const std::string& bytes);
+std::string ReadFile(const fs::path& path);
+// CP866 bytes as iconv would give them in UTF-8.
+std::string Cp866ToUtf8ByIconv(const std::string& cp866);
+// The lines of a CR LF file, CP866 converted to UTF-8.
+std::vector<std::string> LogLinesUtf8(const fs::path& log);
+
+}  // namespace kalvrex::e2e
