@@ -9,10 +9,10 @@ namespace kalvrex {
 
 namespace {
 
-// The last component may be missing: the open or the erase then reports 2,
-// as DOS does for a file that is not there.
+// A missing file is error 2 and a missing directory on the way 3, as DOS
+// reports them.
 int HostPathOf(std::string_view dos_name, std::string* host_path) {
-  return platform::ToHostPath(dos_name, platform::PathUse::kCreate, host_path);
+  return platform::ToHostPath(dos_name, platform::PathUse::kExisting, host_path);
 }
 
 }  // namespace

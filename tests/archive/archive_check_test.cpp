@@ -1,0 +1,89 @@
+#include "archive/archive_check.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "archive_test_env.h"
+
+namespace kalvrex {
+namespace {
+
+using testing_archive::ArchiveTest;
+using testing_archive::MakeArchive;
+using testing_archive::MemberBytes;
+using testing_archive::ReadFixture;
+
+class ArchiveHoldsFileTest : public ArchiveTest {};
+
+TEST_F(ArchiveHoldsFileTest, RealRarArchivesHoldTheirMembers) {
+  for (const auto& [fixture, member] :
+       {std::pair{"rar5_stored.rar", "helloworld.txt"},
+        std::pair{"rar5_compressed.rar", "test.bin"}, std::pair{"rar.rar", "test.txt"}}) {
+    const std::string rar = ReadFixture(fixture);
+    ASSERT_FALSE(rar.empty()) << fixture;
+    const std::string bytes = MemberBytes(rar, member);
+    ASSERT_FALSE(bytes.empty()) << fixture;
+    host.files.AddFile(In("BASE.rar"), rar);
+    host.files.AddFile(In(member), bytes);
+    EXPECT_TRUE(ArchiveHoldsFile("BASE.rar", member)) << fixture;
+    host.files.Remove(In(member));
+  }
+}
+
+TEST_F(ArchiveHoldsFileTest, OutcomesForFileAndArchive) {
+  const std::string rar = ReadFixture("rar5_stored.rar");
+  const std::string hello = MemberBytes(rar, "helloworld.txt");
+  ASSERT_FALSE(hello.empty());
+  std::string other = hello;
+  other[0] ^= 1;
+
+  struct Case {
+    const char* what;
+    std::optional<std::string> archive;
+    const char* file_name;
+    std::optional<std::string> file;
+    bool holds;
+  };
+  const Case cases[] = {
+      {"names differ only in case", rar, "HELLOWORLD.TXT", hello, true},
+      {"same size, other bytes", rar, "helloworld.txt", other, false},
+      {"one byte more", rar, "helloworld.txt", hello + "x", false},
+      {"one byte less", rar, "helloworld.txt", hello.substr(1), false},
+      {"no such member", rar, "hello.txt", hello, false},
+      {"no archive", std::nullopt, "helloworld.txt", hello, false},
+      {"no file", rar, "helloworld.txt", std::nullopt, false},
+      {"truncated archive", rar.substr(0, 60), "helloworld.txt", hello, false},
+      {"empty archive file", "", "helloworld.txt", hello, false},
+      {"not an archive", "helloworld.txt is here\r\n", "helloworld.txt", hello, false},
+      {"member under a path", MakeArchive({{"sub/NEWS.TXT", "news"}}), "NEWS.TXT", "news", false},
+      {"only other members", MakeArchive({{"other", "news"}}), "NEWS.TXT", "news", false},
+      // The first case-blind match is the member that counts, as the kit
+      // takes it when it extracts.
+      {"first match decides", MakeArchive({{"NEWS.TXT", "olds"}, {"news.txt", "news"}}), "NEWS.TXT",
+       "news", false},
+      {"any format libarchive reads", MakeArchive({{"news.txt", "news"}}, "7zip"), "NEWS.TXT",
+       "news", true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string dir = In(std::to_string(++n));  // a fresh directory for each case
+    host.files.AddDir(dir);
+    host.files.ChangeDir(dir);
+    if (c.archive) host.files.AddFile(dir + "/BASE.rar", *c.archive);
+    if (c.file) host.files.AddFile(dir + "/" + c.file_name, *c.file);
+    EXPECT_EQ(ArchiveHoldsFile("BASE.rar", c.file_name), c.holds) << c.what;
+    EXPECT_EQ(host.files.open_files(), 0u) << c.what;
+  }
+}
+
+TEST_F(ArchiveHoldsFileTest, DirectoryMemberOfTheNameDoesNotCount) {
+  host.files.AddFile(In("BASE.rar"),
+                     ReadFixture("rar.rar"));  // holds testdir/ and testdir/test.txt
+  host.files.AddFile(In("testdir"), "x");
+  EXPECT_FALSE(ArchiveHoldsFile("BASE.rar", "testdir"));
+}
+
+}  // namespace
+}  // namespace kalvrex

@@ -1,0 +1,109 @@
+#pragma once
+// What the archive tests share: a fake host with a home (for the run log)
+// and an inbound directory that is current, settings set to a known state,
+// and archives built or read with libarchive.
+#include <archive.h>
+#include <archive_entry.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "driver/run_log.h"
+#include "driver/settings.h"
+#include "support/fake_host.h"
+
+namespace kalvrex::testing_archive {
+
+class ArchiveTest : public ::testing::Test {
+ protected:
+  static constexpr const char* kLog = "/home/kalvrex.log";
+
+  void SetUp() override {
+    host.files.AddDir("/home");
+    host.files.AddDir("/in");
+    HomeDir = "/home/";
+    Settings = SettingsRecord{};
+    Settings.ARCnoARC = "YES";
+    Settings.HDRinARC = "YES";
+    Settings.OverwriteDIZ = "NO";
+    Settings.FilBBS = "NO";
+    Settings.Counter = "NO";
+    StartRunLog();
+    host.files.ChangeDir("/in");
+  }
+
+  // The lines that followed the log's six header lines.
+  std::vector<std::string> LogLines() const {
+    std::vector<std::string> lines;
+    const std::string text = host.files.Contents(kLog);
+    std::size_t start = 0;
+    while (start < text.size()) {
+      const std::size_t end = text.find("\r\n", start);
+      lines.push_back(text.substr(start, end - start));
+      if (end == std::string::npos) break;
+      start = end + 2;
+    }
+    return std::vector<std::string>(lines.begin() + std::min<std::size_t>(6, lines.size()),
+                                    lines.end());
+  }
+
+  std::string In(const std::string& name) const { return "/in/" + name; }
+
+  fakes::FakeHost host;
+};
+
+using Members = std::vector<std::pair<std::string, std::string>>;
+
+// An archive with the given regular files, as libarchive writes the format
+// ("zip", "7zip", "pax"); the read-back check takes any format it reads.
+inline std::string MakeArchive(const Members& members, const char* format = "zip") {
+  std::vector<char> buffer(1 << 20);
+  std::size_t used = 0;
+  struct archive* a = archive_write_new();
+  archive_write_set_format_by_name(a, format);
+  archive_write_open_memory(a, buffer.data(), buffer.size(), &used);
+  for (const auto& [name, bytes] : members) {
+    struct archive_entry* entry = archive_entry_new();
+    archive_entry_set_pathname(entry, name.c_str());
+    archive_entry_set_filetype(entry, AE_IFREG);
+    archive_entry_set_perm(entry, 0644);
+    archive_entry_set_size(entry, static_cast<la_int64_t>(bytes.size()));
+    archive_write_header(a, entry);
+    archive_write_data(a, bytes.data(), bytes.size());
+    archive_entry_free(entry);
+  }
+  archive_write_close(a);
+  archive_write_free(a);
+  return std::string(buffer.data(), used);
+}
+
+// A real archive made by another program, from the shared fixtures.
+inline std::string ReadFixture(const std::string& name) {
+  std::ifstream in(std::string(KALVREX_FIXTURES) + "/archives/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The bytes of a member, as libarchive reads them.
+inline std::string MemberBytes(const std::string& archive_bytes, const std::string& name) {
+  struct archive* a = archive_read_new();
+  archive_read_support_format_all(a);
+  archive_read_support_filter_all(a);
+  archive_read_open_memory(a, archive_bytes.data(), archive_bytes.size());
+  std::string bytes;
+  struct archive_entry* entry = nullptr;
+  while (archive_read_next_header(a, &entry) == ARCHIVE_OK) {
+    if (name != archive_entry_pathname(entry)) continue;
+    char block[4096];
+    la_ssize_t got = 0;
+    while ((got = archive_read_data(a, block, sizeof block)) > 0) bytes.append(block, got);
+    break;
+  }
+  archive_read_free(a);
+  return bytes;
+}
+
+}  // namespace kalvrex::testing_archive

@@ -1,0 +1,174 @@
+#include "archive/files_bbs.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "archive_test_env.h"
+#include "driver/cp866.h"
+#include "driver/run_log.h"
+
+namespace kalvrex {
+namespace {
+
+using testing_archive::ArchiveTest;
+
+class FilesBbsTest : public ArchiveTest {
+ protected:
+  std::string Bbs() const { return host.files.Contents(In("files.bbs")); }
+};
+
+TEST_F(FilesBbsTest, ArchiveNameForListsAPlainFileUnderItsNewArchive) {
+  struct Case {
+    const char* name;
+    const char* arc_no_arc;
+    const char* listed;
+  };
+  const Case cases[] = {
+      {"NEWS.TXT", "YES", "NEWS.RAR"},
+      {"README", "YES", "README.RAR"},
+      {"A.B.C", "YES", "A.RAR"},
+      {"TOOLS.ZIP", "YES", "TOOLS.ZIP"},
+      {"tools.zip", "YES", "tools.RAR"},
+      {"DATA.HAM", "YES", "DATA.HAM"},
+      {"NEWS.TXT", "NO", "NEWS.TXT"},
+      {"NEWS.TXT", "Yes", "NEWS.TXT"},
+      {"ABCDEFGHIJKL", "YES", "ABCDEFGHIJKL.RAR"},
+  };
+  for (const Case& c : cases) {
+    Settings.ARCnoARC = c.arc_no_arc;
+    ArchiveNameFor(c.name);
+    EXPECT_EQ(ArchiveName, c.listed) << c.name << " ARCnoARC=" << c.arc_no_arc;
+  }
+}
+
+TEST_F(FilesBbsTest, EntryLayouts) {
+  const std::string news = "Weekly news digest\r\nissue 12\r\nplain text\r\n";
+  struct Case {
+    const char* what;
+    const char* name;
+    const char* counter;
+    const char* arc_no_arc;
+    std::string diz;
+    std::string entry;
+  };
+  const Case cases[] = {
+      {"without counter", "NEWS.TXT", "NO", "YES", news,
+       "NEWS.RAR    Weekly news digest\r\n"
+       "             issue 12\r\n"
+       "             plain text\r\n"},
+      {"with counter", "NEWS.TXT", "YES", "YES", news,
+       "NEWS.RAR    [000] Weekly news digest\r\n"
+       "                   issue 12\r\n"
+       "                   plain text\r\n"},
+      {"counter compared exactly", "NEWS.TXT", "Yes", "YES", "one\r\n", "NEWS.RAR    one\r\n"},
+      {"own name when not packed", "NEWS.TXT", "NO", "NO", "one\r\n", "NEWS.TXT    one\r\n"},
+      {"12-character name gets no blank", "ABCDEFGH.TXT", "NO", "NO", "one\r\ntwo\r\n",
+       "ABCDEFGH.TXT one\r\n"
+       "             two\r\n"},
+      {"12-character name with counter", "ABCDEFGH.TXT", "YES", "NO", "one\r\ntwo\r\n",
+       "ABCDEFGH.TXT [000] one\r\n"
+       "                   two\r\n"},
+      {"16-character listed name", "ABCDEFGHIJKL", "NO", "YES", "one\r\n",
+       "ABCDEFGHIJKL.RAR one\r\n"},
+      {"empty description", "NEWS.TXT", "NO", "YES", "", "NEWS.RAR    \r\n"},
+      {"empty description with counter", "NEWS.TXT", "YES", "YES", "", "NEWS.RAR    [000] \r\n"},
+      {"last line without line end", "A.ZIP", "NO", "YES", "one\r\ntwo",
+       "A.ZIP       one\r\n"
+       "             two\r\n"},
+      {"empty line inside", "A.ZIP", "NO", "YES", "one\r\n\r\ntwo\r\n",
+       "A.ZIP       one\r\n"
+       "             \r\n"
+       "             two\r\n"},
+      {"Ctrl-Z ends the description", "A.ZIP", "NO", "YES", "one\r\n\x1Atwo\r\n",
+       "A.ZIP       one\r\n"},
+      {"300-character line keeps 255", "A.ZIP", "NO", "YES", std::string(300, 'd') + "\r\nend\r\n",
+       "A.ZIP       " + std::string(255, 'd') + "\r\n             end\r\n"},
+  };
+  for (const Case& c : cases) {
+    host.files.Remove(In("files.bbs"));
+    Settings.Counter = c.counter;
+    Settings.ARCnoARC = c.arc_no_arc;
+    host.files.AddFile(In("file_id.diz"), c.diz);
+    AppendFilesBbs(c.name);
+    EXPECT_EQ(Bbs(), c.entry) << c.what;
+    EXPECT_EQ(host.files.open_files(), 0u) << c.what;
+  }
+}
+
+TEST_F(FilesBbsTest, AppendsAfterWhatIsThere) {
+  const std::string old_tail(200, 'x');
+  struct Case {
+    const char* what;
+    std::string before;
+    std::string kept;
+  };
+  const Case cases[] = {
+      {"closing Ctrl-Z is overwritten", "OLD.TXT     old\r\n\x1A", "OLD.TXT     old\r\n"},
+      {"Ctrl-Z before the last 128 bytes stays", "OLD\x1A" + old_tail + "\r\n",
+       "OLD\x1A" + old_tail + "\r\n"},
+      {"no Ctrl-Z", "OLD.TXT     old\r\n", "OLD.TXT     old\r\n"},
+  };
+  for (const Case& c : cases) {
+    host.files.AddFile(In("files.bbs"), c.before);
+    host.files.AddFile(In("file_id.diz"), "new\r\n");
+    AppendFilesBbs("NEWS.TXT");
+    EXPECT_EQ(Bbs(), c.kept + "NEWS.RAR    new\r\n") << c.what;
+  }
+}
+
+TEST_F(FilesBbsTest, TwoCallsAppendTwoEntries) {
+  host.files.AddFile(In("file_id.diz"), "same\r\n");
+  AppendFilesBbs("NEWS.TXT");
+  AppendFilesBbs("NEWS.TXT");
+  EXPECT_EQ(Bbs(), "NEWS.RAR    same\r\nNEWS.RAR    same\r\n");
+}
+
+TEST_F(FilesBbsTest, UsesTheFirstTwelveCharactersAndLogsTheName) {
+  Settings.ARCnoARC = "NO";
+  host.files.AddFile(In("file_id.diz"), "d\r\n");
+  AppendFilesBbs(Text<100>("LONGFILENAME.TXT"));
+  EXPECT_EQ(Bbs(), "LONGFILENAME d\r\n");
+  EXPECT_EQ(LogLines(), std::vector<std::string>{
+                            Cat("Записываю в files.bbs описание файла "_cp, "LONGFILENAME")});
+}
+
+TEST_F(FilesBbsTest, FindsDescriptionAndListInAnyLetterCase) {
+  host.files.AddFile(In("FILE_ID.DIZ"), "upper\r\n");
+  host.files.AddFile(In("FILES.BBS"), "OLD\r\n");
+  AppendFilesBbs("NEWS.TXT");
+  EXPECT_EQ(host.files.Contents(In("FILES.BBS")), "OLD\r\nNEWS.RAR    upper\r\n");
+}
+
+TEST_F(FilesBbsTest, MissingDescriptionStopsWith104BeforeWritingAnEntry) {
+  host.files.AddFile(In("files.bbs"), "OLD\r\n");
+  EXPECT_EQ(fakes::ExitCodeOf([] { AppendFilesBbs("NEWS.TXT"); }), 104);
+  EXPECT_EQ(Bbs(), "OLD\r\n");
+  EXPECT_EQ(LogLines(),
+            (std::vector<std::string>{
+                Cat("Записываю в files.bbs описание файла "_cp, "NEWS.TXT"),
+                std::string("ERROR: Hе могу откpыть file_id.diz пpи создании files.bbs"_cp)}));
+  ASSERT_FALSE(host.console.lines().empty());
+  EXPECT_EQ(host.console.lines().back().text.rfind("Runtime error 104 at ", 0), 0u);
+}
+
+TEST_F(FilesBbsTest, MissingDescriptionAndNoListCreatesAnEmptyList) {
+  EXPECT_EQ(fakes::ExitCodeOf([] { AppendFilesBbs("NEWS.TXT"); }), 104);
+  EXPECT_TRUE(host.files.Exists(In("files.bbs")));
+  EXPECT_EQ(Bbs(), "");
+}
+
+TEST_F(FilesBbsTest, FailedWriteOfTheEntryStopsWithItsError) {
+  host.files.AddFile(In("file_id.diz"), "one\r\ntwo\r\n");
+  const int before = host.files.write_calls();
+  LogLine("measure");
+  const int per_log_line = host.files.write_calls() - before;
+  // The first write after the "Записываю" log line is the entry's own.
+  host.files.FailNthWrite(per_log_line + 1, 101);
+  EXPECT_EQ(fakes::ExitCodeOf([] { AppendFilesBbs("NEWS.TXT"); }), 101);
+  EXPECT_EQ(LogLines().back(), Cat("Записываю в files.bbs описание файла "_cp, "NEWS.TXT"));
+  EXPECT_EQ(host.console.lines().back().text.rfind("Runtime error 101 at ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace kalvrex
