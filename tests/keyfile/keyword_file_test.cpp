@@ -1,0 +1,141 @@
+#include "keyfile/keyword_file.h"
+
+#include <gtest/gtest.h>
+
+#include "driver/cp866.h"
+#include "support/fake_host.h"
+
+namespace kalvrex {
+namespace {
+
+using fakes::ExitCodeOf;
+using fakes::FakeHost;
+
+class KeywordFileTest : public ::testing::Test {
+ protected:
+  void Write(const std::string& bytes) { host.files.AddFile("/cfg/test.cfg", bytes); }
+  void SetUp() override {
+    host.files.AddDir("/cfg");
+    host.files.ChangeDir("/cfg");
+  }
+  FakeHost host;
+};
+
+std::string Line(const std::string& text) { return text + "\r\n"; }
+
+struct ValueCase {
+  const char* name;
+  std::string file;
+  std::string key;
+  std::string value;  // CfgGetValue with default "DEF"
+  std::string first;  // CfgGetNth(1) with default "DEF"
+  int count;
+};
+
+TEST_F(KeywordFileTest, ValuesFirstLinesAndCounts) {
+  const std::string l79 = "MainBox " + std::string(71, 'x');
+  const std::string l80 = "MainBox " + std::string(72, 'x');
+  const std::string up79 = " " + std::string(71, 'X');
+  const ValueCase cases[] = {
+      {"key alone", Line("MainBox"), "MainBox", "DEF", " ", 1},
+      {"key and one blank", Line("MainBox "), "MainBox", "DEF", " ", 1},
+      {"key and two blanks", Line("MainBox  "), "MainBox", "  ", "  ", 1},
+      {"no such key", Line("DelHdr yes"), "MainBox", "DEF", "DEF", 0},
+      {"lower case value", Line("DelHdr yes"), "DelHdr", " YES", " YES", 1},
+      {"path upper-cased", Line("MainBox d:\\Files\\Inbox"), "MainBox", " D:\\FILES\\INBOX",
+       " D:\\FILES\\INBOX", 1},
+      {"inner blanks stay", Line("From Received from echo"), "From", " RECEIVED FROM ECHO",
+       " RECEIVED FROM ECHO", 1},
+      {"cyrillic keeps its case", Line(std::string("From ") + std::string("Пришло"_cp)), "From",
+       " " + std::string("Пришло"_cp), " " + std::string("Пришло"_cp), 1},
+      {"key inside a longer word", Line("MainBoxes c:\\x"), "MainBox", " C:\\X", " C:\\X", 1},
+      {"only the first occurrence", Line("MainBox c:\\mainbox"), "MainBox", " C:\\MAINBOX",
+       " C:\\MAINBOX", 1},
+      {"key inside another value decides at once",
+       Line("OutDir c:\\filebox\\in") + Line("filebox R50 d:\\r50"), "filebox", "DEF", " ", 2},
+      {"comment in column 1", Line(";MainBox c:\\a"), "MainBox", "DEF", "DEF", 0},
+      {"comment in column 2", Line(" ;MainBox c:\\a"), "MainBox", "DEF", "DEF", 0},
+      {"comment in column 3", Line("  ;MainBox c:\\a"), "MainBox", "DEF", "DEF", 0},
+      {"comment after two letters", Line("Ma;inBox c:\\a"), "MainBox", "DEF", "DEF", 0},
+      {"semicolon further right", Line("MainBox c:\\a;b"), "MainBox", " C:\\A;B", " C:\\A;B", 1},
+      {"79 characters give a value", Line(l79), "MainBox", up79, up79, 1},
+      {"80 characters give none, a later line does",
+       Line(l80) + Line("MainBox c:\\b"), "MainBox", " C:\\B", "DEF", 2},
+      {"key beyond column 100 is unseen", Line(std::string(100, 'y') + " MainBox c:\\z"),
+       "MainBox", "DEF", "DEF", 0},
+      {"key after column 80 is counted, gives nothing",
+       Line(std::string(85, 'y') + "MainBox"), "MainBox", "DEF", "DEF", 1},
+      {"bare LF lines read as one line", "DelHdr no\nMainBox c:\\m\n", "MainBox",
+       " C:\\M\n", " C:\\M\n", 1},
+      {"bare LF: the first key decides", "MainBox c:\\m\nDelHdr no\n", "MainBox",
+       " C:\\M\nDELHDR NO\n", " C:\\M\nDELHDR NO\n", 1},
+      {"Ctrl-Z ends the text", Line("DelHdr no") + "\x1A" + Line("MainBox c:\\m"), "MainBox",
+       "DEF", "DEF", 0},
+      {"CR only line ends", "DelHdr no\rMainBox c:\\m\r", "MainBox", " C:\\M", " C:\\M", 1},
+      {"NUL and 8-bit bytes are characters", Line(std::string("MainBox a\0\xE9", 11)),
+       "MainBox", std::string(" A\0\xE9", 4), std::string(" A\0\xE9", 4), 1},
+      {"last line without a line end", "MainBox c:\\last", "MainBox", " C:\\LAST", " C:\\LAST", 1},
+      {"empty key is carried by no line", Line("MainBox c:\\m"), "", "DEF", "DEF", 0},
+      {"empty file", "", "MainBox", "DEF", "DEF", 0},
+  };
+  for (const ValueCase& c : cases) {
+    Write(c.file);
+    EXPECT_EQ(CfgGetValue(c.key, "test.cfg", "DEF").str(), c.value) << c.name;
+    EXPECT_EQ(CfgGetNth(c.key, "test.cfg", 1, "DEF").str(), c.first) << c.name;
+    EXPECT_EQ(CfgCountKey(c.key, "test.cfg"), c.count) << c.name;
+  }
+}
+
+TEST_F(KeywordFileTest, NthLineCountsLongLinesAndMissingNumbersGiveTheDefault) {
+  const std::string l80 = "filebox " + std::string(72, 'x');
+  Write(Line("filebox A c:\\a") + Line("; filebox NOT c:\\n") + Line(l80) + Line("filebox C c:\\c"));
+  EXPECT_EQ(CfgCountKey("filebox", "test.cfg"), 3);
+  EXPECT_EQ(CfgGetNth("filebox", "test.cfg", 1, "").str(), " A C:\\A");
+  EXPECT_EQ(CfgGetNth("filebox", "test.cfg", 2, "").str(), "");
+  EXPECT_EQ(CfgGetNth("filebox", "test.cfg", 3, "").str(), " C C:\\C");
+  EXPECT_EQ(CfgGetNth("filebox", "test.cfg", 4, "none").str(), "none");
+  EXPECT_EQ(CfgGetNth("filebox", "test.cfg", 0, "none").str(), "none");
+  EXPECT_EQ(CfgGetNth("filebox", "test.cfg", -1, "none").str(), "none");
+}
+
+TEST_F(KeywordFileTest, DefaultsComeBackAsGivenCutToEighty) {
+  Write("");
+  EXPECT_EQ(CfgGetValue("Counter", "test.cfg", "Yes").str(), "Yes");
+  const std::string long_default(100, 'd');
+  EXPECT_EQ(CfgGetValue("Counter", "test.cfg", long_default).str(), std::string(80, 'd'));
+}
+
+TEST_F(KeywordFileTest, AVeryLongLineIsReadByItsFirstHundredCharacters) {
+  Write(Line("MainBox " + std::string(10 * 1024 * 1024, 'q')) + Line("DelHdr yes"));
+  EXPECT_EQ(CfgCountKey("MainBox", "test.cfg"), 1);
+  EXPECT_EQ(CfgGetValue("MainBox", "test.cfg", "DEF").str(), "DEF");
+  EXPECT_EQ(CfgGetValue("DelHdr", "test.cfg", "DEF").str(), " YES");
+}
+
+TEST_F(KeywordFileTest, FileNameIsCutToTwelveCharacters) {
+  host.files.AddFile("/cfg/abcdefgh.cfg", Line("Key v"));
+  EXPECT_EQ(CfgFileExists("abcdefgh.cfgXYZ"), 0);
+  EXPECT_EQ(CfgGetValue("Key", "abcdefgh.cfg.bak", "DEF").str(), " V");
+}
+
+TEST_F(KeywordFileTest, MissingFileIsReportedByTheTestAndStopsTheReaders) {
+  EXPECT_EQ(CfgFileExists("none.cfg"), 2);
+  EXPECT_EQ(host.console.lines().size(), 0u);
+  EXPECT_EQ(ExitCodeOf([] { CfgGetValue("Key", "none.cfg", "DEF"); }), 2);
+  EXPECT_EQ(host.console.Utf8Lines().back().rfind("Runtime error 2 at ", 0), 0u);
+  EXPECT_EQ(ExitCodeOf([] { CfgCountKey("Key", "none.cfg"); }), 2);
+}
+
+TEST_F(KeywordFileTest, NamesAreFoundWithoutRegardToCase) {
+  host.files.AddFile("/cfg/KALVREX.CFG", Line("Key v"));
+  EXPECT_EQ(CfgFileExists("kalvrex.cfg"), 0);
+}
+
+TEST(CfgUpperTest, OnlyLatinLettersChange) {
+  std::string text = std::string("abz AZ 09 ;") + std::string("пРи"_cp) + "\xE0";
+  CfgUpper(text);
+  EXPECT_EQ(text, std::string("ABZ AZ 09 ;") + std::string("пРи"_cp) + "\xE0");
+}
+
+}  // namespace
+}  // namespace kalvrex
