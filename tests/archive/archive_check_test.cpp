@@ -66,11 +66,8 @@ TEST_F(ArchiveHoldsFileTest, OutcomesForFileAndArchive) {
       {"any format libarchive reads", MakeArchive({{"news.txt", "news"}}, "7zip"), "NEWS.TXT",
        "news", true},
   };
-  int n = 0;
   for (const Case& c : cases) {
-    const std::string dir = In(std::to_string(++n));  // a fresh directory for each case
-    host.files.AddDir(dir);
-    host.files.ChangeDir(dir);
+    const std::string dir = EnterFreshDir();
     if (c.archive) host.files.AddFile(dir + "/BASE.rar", *c.archive);
     if (c.file) host.files.AddFile(dir + "/" + c.file_name, *c.file);
     EXPECT_EQ(ArchiveHoldsFile("BASE.rar", c.file_name), c.holds) << c.what;

@@ -6,6 +6,7 @@
 #include <archive_entry.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -51,9 +52,27 @@ class ArchiveTest : public ::testing::Test {
                                     lines.end());
   }
 
+  // Lines logged since LogMark() was taken.
+  std::size_t LogMark() const { return LogLines().size(); }
+  std::vector<std::string> LogSince(std::size_t mark) const {
+    const std::vector<std::string> lines = LogLines();
+    return std::vector<std::string>(lines.begin() + std::min(mark, lines.size()), lines.end());
+  }
+
   std::string In(const std::string& name) const { return "/in/" + name; }
 
+  // A new empty directory under /in, made current: one for each table case.
+  std::string EnterFreshDir() {
+    const std::string dir = In("case" + std::to_string(++cases_));
+    host.files.AddDir(dir);
+    host.files.ChangeDir(dir);
+    return dir;
+  }
+
   fakes::FakeHost host;
+
+ private:
+  int cases_ = 0;
 };
 
 using Members = std::vector<std::pair<std::string, std::string>>;

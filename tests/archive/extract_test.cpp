@@ -1,0 +1,156 @@
+#include "archive/extract.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "archive_test_env.h"
+#include "driver/cp866.h"
+
+namespace kalvrex {
+namespace {
+
+using testing_archive::ArchiveTest;
+using Lines = std::vector<std::string>;
+
+class ExtractDescriptionTest : public ArchiveTest {
+ protected:
+  // Every extraction leaves this description, as an archive that holds one.
+  void ArchivesHoldADescription() {
+    host.commands.effect = [this](std::string_view, std::string_view) {
+      host.files.AddFile(In("file_id.diz"), "from the archive\r\n");
+      return platform::ChildOutcome{};
+    };
+  }
+  bool DescriptionThere() const { return host.files.Exists(In("file_id.diz")); }
+};
+
+TEST_F(ExtractDescriptionTest, RunsTheRowsOfEveryKindInTheName) {
+  struct Case {
+    const char* name;
+    Lines rows;
+  };
+  const Case cases[] = {
+      {"NEWS.TXT", {}},
+      {"README", {}},
+      {"A.B.C", {}},
+      {"DATA.HAM", {" /c ha e DATA.HAM file_id.diz >nul"}},
+      {"PACK.ZIP", {" /c pkunzip -e -o PACK.ZIP file_id.diz >nul"}},
+      {"pack.zip", {" /c pkunzip -e -o pack.zip file_id.diz >nul"}},
+      {"Pack.Zip", {}},
+      {"tools.zip", {" /c pkunzip -e -o tools.zip file_id.diz >nul"}},
+      {"A.RAR.ZIP",
+       {" /c rar x -o+ -c- -std -av- A.RAR.ZIP file_id.diz >nul",
+        " /c pkunzip -e -o A.RAR.ZIP file_id.diz >nul"}},
+      // Extraction runs HA before ARJ and LZH before ZIP.
+      {"X.ARJ.HA",
+       {" /c ha e X.ARJ.HA file_id.diz >nul", " /c arj x -y X.ARJ.HA file_id.diz >nul"}},
+      {"F.ZIP.LZH",
+       {" /c lha e /m F.ZIP.LZH file_id.diz >nul", " /c pkunzip -e -o F.ZIP.LZH file_id.diz >nul"}},
+  };
+  for (const Case& c : cases) {
+    host.commands.calls.clear();
+    EXPECT_EQ(ExtractDescription(c.name), 2) << c.name;
+    EXPECT_EQ(host.commands.Arguments(), c.rows) << c.name;
+  }
+}
+
+TEST_F(ExtractDescriptionTest, StartsTheInterpreterThatComSpecNames) {
+  host.env.Set("COMSPEC", "C:\\DOS\\COMMAND.COM");
+  ExtractDescription("PACK.ZIP");
+  host.env.Unset("COMSPEC");
+  ExtractDescription("PACK.ZIP");
+  ASSERT_EQ(host.commands.calls.size(), 2u);
+  EXPECT_EQ(host.commands.calls[0].program, "C:\\DOS\\COMMAND.COM");
+  EXPECT_EQ(host.commands.calls[1].program, "COMMAND.COM");
+}
+
+TEST_F(ExtractDescriptionTest, OutcomesBySettings) {
+  const std::string skipped =
+      Cat("Файл "_cp, "PACK.ZIP", " уже содержит file_id.diz - пропущен."_cp);
+  const std::string replaced =
+      Cat("Файл "_cp, "PACK.ZIP", " уже содержит file_id.diz - пеpезаписан."_cp);
+  const std::string listing = Cat("Записываю в files.bbs описание файла "_cp, "PACK.ZIP");
+  struct Case {
+    const char* what;
+    bool archive_has_one;
+    const char* overwrite_diz;
+    const char* fil_bbs;
+    int result;
+    bool description_left;
+    Lines log;
+    const char* files_bbs;  // nullptr: none written
+  };
+  const Case cases[] = {
+      {"none in the archive", false, "NO", "YES", 2, false, {}, nullptr},
+      {"kept and listed",
+       true,
+       "NO",
+       "YES",
+       0,
+       false,
+       {skipped, listing},
+       "PACK.ZIP    from the archive\r\n"},
+      {"kept, not listed", true, "NO", "NO", 0, true, {skipped}, nullptr},
+      {"to be replaced", true, "YES", "YES", 0, true, {replaced}, nullptr},
+      {"neither YES nor NO", true, "OFF", "YES", 0, true, {}, nullptr},
+      {"flags compared exactly", true, "no", "YES", 0, true, {}, nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::string dir = EnterFreshDir();
+    host.commands.effect = [&](std::string_view, std::string_view) {
+      if (c.archive_has_one) host.files.AddFile(dir + "/file_id.diz", "from the archive\r\n");
+      return platform::ChildOutcome{};
+    };
+    Settings.OverwriteDIZ = c.overwrite_diz;
+    Settings.FilBBS = c.fil_bbs;
+    const std::size_t mark = LogMark();
+
+    EXPECT_EQ(ExtractDescription("PACK.ZIP"), c.result) << c.what;
+    EXPECT_EQ(host.files.Exists(dir + "/file_id.diz"), c.description_left) << c.what;
+    EXPECT_EQ(LogSince(mark), c.log) << c.what;
+    EXPECT_EQ(host.files.Exists(dir + "/files.bbs"), c.files_bbs != nullptr) << c.what;
+    if (c.files_bbs) {
+      EXPECT_EQ(host.files.Contents(dir + "/files.bbs"), c.files_bbs) << c.what;
+    }
+    EXPECT_EQ(host.files.open_files(), 0u) << c.what;
+  }
+}
+
+TEST_F(ExtractDescriptionTest, OldDescriptionIsGoneBeforeTheArchiverRuns) {
+  host.files.AddFile(In("FILE_ID.DIZ"), "the previous header's\r\n");
+  bool there_during_run = true;
+  host.commands.effect = [&](std::string_view, std::string_view) {
+    there_during_run = host.files.Exists(In("FILE_ID.DIZ"));
+    return platform::ChildOutcome{};
+  };
+  EXPECT_EQ(ExtractDescription("PACK.ZIP"), 2);
+  EXPECT_FALSE(there_during_run);
+  EXPECT_FALSE(DescriptionThere());
+}
+
+TEST_F(ExtractDescriptionTest, OldDescriptionGoesForAPlainFileToo) {
+  host.files.AddFile(In("file_id.diz"), "old\r\n");
+  EXPECT_EQ(ExtractDescription("NEWS.TXT"), 2);
+  EXPECT_TRUE(host.commands.calls.empty());
+  EXPECT_FALSE(DescriptionThere());
+  EXPECT_TRUE(LogLines().empty());
+}
+
+TEST_F(ExtractDescriptionTest, ReadOnlyOldDescriptionStaysAndFailsTheTest) {
+  host.files.AddFile(In("file_id.diz"), "old\r\n");
+  host.files.SetReadOnly(In("file_id.diz"), true);
+  ArchivesHoldADescription();
+  EXPECT_EQ(ExtractDescription("PACK.ZIP"), 5);
+  EXPECT_TRUE(DescriptionThere());
+  EXPECT_TRUE(LogLines().empty());
+}
+
+TEST_F(ExtractDescriptionTest, UsesTheFirstTwelveCharacters) {
+  ExtractDescription(Text<100>("ARCHIVE7.ZIP.OLD"));
+  EXPECT_EQ(host.commands.Arguments(), Lines{" /c pkunzip -e -o ARCHIVE7.ZIP file_id.diz >nul"});
+}
+
+}  // namespace
+}  // namespace kalvrex

@@ -1,0 +1,253 @@
+#include "archive/pack.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "archive_test_env.h"
+#include "driver/cp866.h"
+
+namespace kalvrex {
+namespace {
+
+using testing_archive::ArchiveTest;
+using testing_archive::MakeArchive;
+using Lines = std::vector<std::string>;
+
+enum class Routine { kWithDescription, kHeaderOnly };
+
+void Pack(Routine routine, const Text<100>& file, const Text<255>& header) {
+  if (routine == Routine::kWithDescription) {
+    PackWithDescription(file, header);
+  } else {
+    PackHeaderOnly(file, header);
+  }
+}
+
+struct RowsCase {
+  const char* name;
+  Routine routine;
+  const char* header;
+  const char* hdr_in_arc;
+  Lines rows;
+};
+
+void PrintTo(const RowsCase& c, std::ostream* os) {
+  *os << c.name << (c.routine == Routine::kWithDescription ? " with description" : " header only")
+      << ", header '" << c.header << "', HDRinARC " << c.hdr_in_arc;
+}
+
+class PackRowsTest : public ArchiveTest, public ::testing::WithParamInterface<RowsCase> {};
+
+TEST_P(PackRowsTest, RunsExactlyTheseArgumentTextsInThisOrder) {
+  const RowsCase& c = GetParam();
+  Settings.HDRinARC = c.hdr_in_arc;
+  Pack(c.routine, c.name, c.header);
+  EXPECT_EQ(host.commands.Arguments(), c.rows);
+  for (const auto& call : host.commands.calls) EXPECT_EQ(call.program, "COMMAND.COM");
+}
+
+constexpr auto kWith = Routine::kWithDescription;
+constexpr auto kOnly = Routine::kHeaderOnly;
+constexpr const char* kNewRar = " /c rar a -o- -av- -c- -std ";
+
+std::string N(const char* rest) { return std::string(kNewRar) + rest; }
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Names, PackRowsTest, testing::Values(
+    // Each name packed with its description and the header X.HDR.
+    RowsCase{"NEWS.TXT", kWith, "X.HDR", "YES", {N("NEWS.rar NEWS.TXT file_id.diz X.HDR ")}},
+    RowsCase{"README", kWith, "X.HDR", "YES", {N("README.rar README file_id.diz X.HDR ")}},
+    RowsCase{"A.B.C", kWith, "X.HDR", "YES", {N("A.rar A.B.C file_id.diz X.HDR ")}},
+    RowsCase{"DATA.HAM", kWith, "X.HDR", "YES", {" /c ha a DATA.HAM file_id.diz X.HDR >nul"}},
+    RowsCase{"PACK.ZIP", kWith, "X.HDR", "YES", {" /c pkzip -a PACK.ZIP file_id.diz X.HDR >nul"}},
+    RowsCase{"pack.zip", kWith, "X.HDR", "YES", {N("pack.rar pack.zip file_id.diz X.HDR "),
+                                                 " /c pkzip -a pack.zip file_id.diz X.HDR >nul"}},
+    RowsCase{"Pack.Zip", kWith, "X.HDR", "YES", {N("Pack.rar Pack.Zip file_id.diz X.HDR ")}},
+    RowsCase{"tools.zip", kWith, "X.HDR", "YES", {N("tools.rar tools.zip file_id.diz X.HDR "),
+                                                  " /c pkzip -a tools.zip file_id.diz X.HDR >nul"}},
+    RowsCase{"A.RAR.ZIP", kWith, "X.HDR", "YES", {N("A.RAR.ZIP file_id.diz X.HDR >nul"),
+                                                  " /c pkzip -a A.RAR.ZIP file_id.diz X.HDR >nul"}},
+    // Adding runs ARJ before HA and ZIP before LZH, unlike extraction.
+    RowsCase{"X.HA.ARJ", kWith, "X.HDR", "YES", {" /c arj a X.HA.ARJ file_id.diz X.HDR >nul",
+                                                 " /c ha a X.HA.ARJ file_id.diz X.HDR >nul"}},
+    RowsCase{"F.LZH.ZIP", kWith, "X.HDR", "YES", {" /c pkzip -a F.LZH.ZIP file_id.diz X.HDR >nul",
+                                                  " /c lha a F.LZH.ZIP file_id.diz X.HDR >nul"}},
+    // x.rar is a plain file here and its own new archive's name.
+    RowsCase{"x.rar", kWith, "X.HDR", "YES", {N("x.rar x.rar file_id.diz X.HDR "),
+                                              N("x.rar file_id.diz X.HDR >nul")}},
+    // HDRinARC not "YES": the header becomes one blank.
+    RowsCase{"NEWS.TXT", kWith, "X.HDR", "NO", {N("NEWS.rar NEWS.TXT file_id.diz   ")}},
+    RowsCase{"PACK.ZIP", kWith, "X.HDR", "NO", {" /c pkzip -a PACK.ZIP file_id.diz   >nul"}},
+    RowsCase{"tools.zip", kWith, "X.HDR", "Yes", {N("tools.rar tools.zip file_id.diz   "),
+                                                  " /c pkzip -a tools.zip file_id.diz   >nul"}},
+    // The saved-headers walk passes one blank: file_id.diz and no header.
+    RowsCase{"NEWS.TXT", kWith, " ", "YES", {N("NEWS.rar NEWS.TXT file_id.diz   ")}},
+    RowsCase{"A.RAR.ZIP", kWith, " ", "YES", {N("A.RAR.ZIP file_id.diz   >nul"),
+                                              " /c pkzip -a A.RAR.ZIP file_id.diz   >nul"}},
+    // Only the header.
+    RowsCase{"NEWS.TXT", kOnly, "X.HDR", "YES", {N("NEWS.rar NEWS.TXT X.HDR ")}},
+    RowsCase{"PACK.ZIP", kOnly, "X.HDR", "YES", {" /c pkzip -a PACK.ZIP X.HDR >nul"}},
+    RowsCase{"DATA.HAM", kOnly, "DATA.HDR", "YES", {" /c ha a DATA.HAM DATA.HDR >nul"}},
+    RowsCase{"tools.zip", kOnly, "X.HDR", "YES", {N("tools.rar tools.zip X.HDR "),
+                                                  " /c pkzip -a tools.zip X.HDR >nul"}},
+    RowsCase{"A.RAR.ZIP", kOnly, "X.HDR", "YES", {N("A.RAR.ZIP X.HDR >nul"),
+                                                  " /c pkzip -a A.RAR.ZIP X.HDR >nul"}},
+    // Only the header, and it is a blank: an adding row would name no file
+    // and is not run; the new-archive row still names the file.
+    RowsCase{"NEWS.TXT", kOnly, "X.HDR", "NO", {N("NEWS.rar NEWS.TXT   ")}},
+    RowsCase{"PACK.ZIP", kOnly, "X.HDR", "NO", {}},
+    RowsCase{"PACK.ZIP", kOnly, " ", "YES", {}},
+    RowsCase{"tools.zip", kOnly, "X.HDR", "NO", {N("tools.rar tools.zip   ")}},
+    RowsCase{"A.RAR.ZIP", kOnly, "X.HDR", "NO", {}},
+    // Header names are host names: longer than 12 characters stay whole.
+    RowsCase{"PACK.ZIP", kWith, "pack-from-the-net.hdr", "YES",
+             {" /c pkzip -a PACK.ZIP file_id.diz pack-from-the-net.hdr >nul"}},
+    // Of the file only the first 12 characters count.
+    RowsCase{"VERYLONGNAME.TXT", kWith, "X.HDR", "YES",
+             {N("VERYLONGNAME.rar VERYLONGNAME file_id.diz X.HDR ")}}));
+// clang-format on
+
+class PackTest : public ArchiveTest {
+ protected:
+  // The new-archive command, played: the child ends with exit_code and, when
+  // archive is not empty, leaves it as BASE.rar.
+  void ArchiverLeaves(const std::string& base_rar, const std::string& archive, int exit_code) {
+    host.commands.effect = [=, this](std::string_view, std::string_view) {
+      if (!archive.empty()) host.files.AddFile(In(base_rar), archive);
+      return platform::ChildOutcome{0, exit_code};
+    };
+  }
+  static std::string Kept(const char* file, const char* base) {
+    return Cat("Файл "_cp, file, " оставлен: архив "_cp, base, ".RAR его не содержит."_cp);
+  }
+  static std::string Packing(const char* file, const char* base) {
+    return Cat("Архивирование файлa \""_cp, file, "\" в файл : "_cp, base, ".RAR");
+  }
+};
+
+TEST_F(PackTest, PlainFileIsDeletedOnlyWhenItsArchiveHoldsIt) {
+  const std::string news = "news of the week\r\n";
+  struct Case {
+    const char* what;
+    std::string older_archive;  // BASE.rar before the run; none when empty
+    std::string made_archive;   // what the child leaves; nothing when empty
+    int start_error;
+    int exit_code;
+    bool deleted;
+  };
+  const Case cases[] = {
+      {"archive holds the file", "", MakeArchive({{"NEWS.TXT", news}}), 0, 0, true},
+      {"member name in other case", "", MakeArchive({{"news.txt", news}}), 0, 0, true},
+      {"archiver failed", "", MakeArchive({{"NEWS.TXT", news}}), 0, 1, false},
+      {"interpreter did not start", "", "", 2, 0, false},
+      {"exit 0 but no archive", "", "", 0, 0, false},
+      {"archive without the file", "", MakeArchive({{"OTHER.TXT", news}}), 0, 0, false},
+      {"archive with a shorter copy", "", MakeArchive({{"NEWS.TXT", news.substr(1)}}), 0, 0, false},
+      {"older archive, same name, other bytes",
+       MakeArchive({{"NEWS.TXT", std::string(news.size(), 'o')}}), "", 0, 0, false},
+      {"older archive already holds these bytes", MakeArchive({{"NEWS.TXT", news}}), "", 0, 0,
+       true},
+  };
+  for (const Case& c : cases) {
+    const std::string dir = EnterFreshDir();
+    host.files.AddFile(dir + "/NEWS.TXT", news);
+    host.files.AddFile(dir + "/file_id.diz", "d\r\n");
+    if (!c.older_archive.empty()) host.files.AddFile(dir + "/NEWS.rar", c.older_archive);
+    host.commands.effect = [&](std::string_view, std::string_view) {
+      if (!c.made_archive.empty()) host.files.AddFile(dir + "/NEWS.rar", c.made_archive);
+      return platform::ChildOutcome{c.start_error, c.exit_code};
+    };
+    const std::size_t mark = LogMark();
+
+    PackWithDescription("NEWS.TXT", "NEWS.HDR");
+    EXPECT_EQ(host.files.Exists(dir + "/NEWS.TXT"), !c.deleted) << c.what;
+    EXPECT_EQ(host.files.Contents(dir + "/file_id.diz"), "d\r\n") << c.what;
+    Lines expected = {Packing("NEWS.TXT", "NEWS")};
+    if (!c.deleted) expected.push_back(Kept("NEWS.TXT", "NEWS"));
+    EXPECT_EQ(LogSince(mark), expected) << c.what;
+  }
+}
+
+TEST_F(PackTest, ReadOnlyPlainFileThatCannotBeDeletedIsLogged) {
+  host.files.AddFile(In("README"), "read me");
+  host.files.SetReadOnly(In("README"), true);
+  ArchiverLeaves("README.rar", MakeArchive({{"README", "read me"}}), 0);
+  PackHeaderOnly("README", "README.HDR");
+  EXPECT_TRUE(host.files.Exists(In("README")));
+  EXPECT_EQ(LogLines(), (Lines{Packing("README", "README"),
+                               Cat("Не могу удалить "_cp, "README",
+                                   " - возможно отсутствует. (все сделано раньше?)"_cp)}));
+}
+
+TEST_F(PackTest, LowerCaseArchiveIsPackedAndThenAddedTo) {
+  host.files.AddFile(In("tools.zip"), "zip bytes");
+  ArchiverLeaves("tools.rar", MakeArchive({{"tools.zip", "zip bytes"}}), 0);
+  PackWithDescription("tools.zip", "TOOLS.HDR");
+  EXPECT_FALSE(host.files.Exists(In("tools.zip")));
+  EXPECT_EQ(host.commands.calls.size(), 2u);
+  EXPECT_EQ(LogLines(), Lines{Packing("tools.zip", "tools")});
+}
+
+// BASE.rar of x.rar is x.rar itself, which cannot hold itself: it stays.
+TEST_F(PackTest, LowerCaseRarIsItsOwnNewArchiveAndStays) {
+  const std::string rar = MakeArchive({{"INSIDE.TXT", "inside"}});
+  host.files.AddFile(In("x.rar"), rar);
+  ArchiverLeaves("x.rar", "", 0);
+  PackWithDescription("x.rar", "X.HDR");
+  EXPECT_EQ(host.files.Contents(In("x.rar")), rar);
+  EXPECT_EQ(LogLines(), (Lines{Packing("x.rar", "x"), Kept("x.rar", "x")}));
+}
+
+TEST_F(PackTest, LogLinesOfTheArchiveCase) {
+  struct Case {
+    const char* what;
+    Routine routine;
+    const char* name;
+    const char* arc_no_arc;
+    const char* hdr_in_arc;
+    std::string line;
+    std::size_t commands;
+  };
+  const Case cases[] = {
+      {"with description", kWith, "TOOLS.ZIP", "YES", "YES",
+       Cat("Архивирование в файл : "_cp, "TOOLS.ZIP"), 1},
+      {"header only", kOnly, "TOOLS.ZIP", "YES", "YES",
+       Cat("Архивирование только HDR в файл : "_cp, "TOOLS.ZIP"), 1},
+      {"header only, nothing to add", kOnly, "TOOLS.ZIP", "YES", "NO",
+       Cat("Архивирование только HDR в файл : "_cp, "TOOLS.ZIP"), 0},
+      {"HA by substring", kWith, "DATA.HAM", "YES", "YES",
+       Cat("Архивирование в файл : "_cp, "DATA.HAM"), 1},
+      {"no new archives: plain file gets the line, no command", kWith, "NEWS.TXT", "NO", "YES",
+       Cat("Архивирование в файл : "_cp, "NEWS.TXT"), 0},
+      {"name cut to 12", kWith, "ARCHIVE7.ZIP.OLD", "YES", "YES",
+       Cat("Архивирование в файл : "_cp, "ARCHIVE7.ZIP"), 1},
+  };
+  for (const Case& c : cases) {
+    host.commands.calls.clear();
+    Settings.ARCnoARC = c.arc_no_arc;
+    Settings.HDRinARC = c.hdr_in_arc;
+    const std::size_t mark = LogMark();
+    Pack(c.routine, c.name, "X.HDR");
+    EXPECT_EQ(LogSince(mark), Lines{c.line}) << c.what;
+    EXPECT_EQ(host.commands.calls.size(), c.commands) << c.what;
+  }
+}
+
+TEST_F(PackTest, NewArchiveLineNamesTheFileCutTo12) {
+  Pack(kWith, "VERYLONGNAME.TXT", "X.HDR");
+  EXPECT_EQ(LogLines(),
+            (Lines{Packing("VERYLONGNAME", "VERYLONGNAME"), Kept("VERYLONGNAME", "VERYLONGNAME")}));
+}
+
+TEST_F(PackTest, CallersHeaderTextIsNotChanged) {
+  Settings.HDRinARC = "NO";
+  const Text<255> header("X.HDR");
+  PackWithDescription("PACK.ZIP", header);
+  EXPECT_EQ(header, "X.HDR");
+}
+
+}  // namespace
+}  // namespace kalvrex
