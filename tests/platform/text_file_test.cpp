@@ -3,10 +3,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/codepage.h"
 #include "platform/dos_error.h"
+#include "platform/dos_path.h"
+#include "platform/posix_file_system.h"
 #include "support/fake_host.h"
 
 namespace kalvrex::platform {
@@ -230,6 +237,41 @@ TEST_P(AppendTable, CutsAtAClosingCtrlZ) {
 
 INSTANTIATE_TEST_SUITE_P(Append, AppendTable, ::testing::ValuesIn(kAppendCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The same rules over the real disk: names found case-blind through the
+// host's own listing, a CP866 name stored as UTF-8, lines read back.
+TEST(TextFileOnHost, DosNamesAndLinesOverTheRealDisk) {
+  std::string root = std::filesystem::temp_directory_path().string() + "/kalvrex-text-XXXXXX";
+  ASSERT_NE(::mkdtemp(root.data()), nullptr);
+  const auto old_cwd = std::filesystem::current_path();
+  std::filesystem::create_directories(root + "/Fido/In");
+  std::ofstream(root + "/Fido/In/News.Hdr", std::ios::binary) << "Area: X\r\nFile: a.zip\x1A";
+  PosixFileSystem files;
+  fakes::FakeEnvironment env;
+  env.Set("KALVREX_DRIVE_C", root + "/Fido");
+  const Host previous = CurrentHost();
+  InstallHost({&files, nullptr, nullptr, nullptr, &env});
+
+  TextFile file;
+  ASSERT_EQ(OpenText("c:\\IN\\NEWS.HDR", &file), 0);
+  std::string line;
+  EXPECT_EQ(ReadLine(file, &line, 255), 0);
+  EXPECT_EQ(line, "Area: X");
+  EXPECT_EQ(ReadLine(file, &line, 255), 0);
+  EXPECT_EQ(line, "File: a.zip");
+  EXPECT_TRUE(AtEnd(file));
+  EXPECT_EQ(CloseText(file), 0);
+  EXPECT_EQ(ChangeDosDir("C:\\IN"), 0);
+  ASSERT_EQ(CreateText(*Utf8ToCp866("Опись.TXT"), &file), 0);
+  EXPECT_EQ(WriteLine(file, "x"), 0);
+  EXPECT_EQ(CloseText(file), 0);
+  const bool stored_as_utf8 = std::filesystem::exists(root + "/Fido/In/Опись.TXT");
+
+  InstallHost(previous);
+  std::filesystem::current_path(old_cwd);
+  std::filesystem::remove_all(root);
+  EXPECT_TRUE(stored_as_utf8);
+}
 
 }  // namespace
 }  // namespace kalvrex::platform

@@ -1,0 +1,211 @@
+// The same stories told to the host's file system, on a fresh temporary
+// directory, and to the in-memory fake: the fake must fail where the host
+// fails, with the same DOS numbers, or tests over it prove nothing.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/dos_error.h"
+#include "platform/posix_file_system.h"
+#include "support/fake_file_system.h"
+
+namespace kalvrex::platform {
+namespace {
+
+using ::testing::UnorderedElementsAre;
+
+class Disk {
+ public:
+  virtual ~Disk() = default;
+  virtual FileSystem& files() = 0;
+  virtual std::string root() = 0;  // an empty directory of the test's own
+  virtual void MakeReadOnly(const std::string& path) = 0;
+};
+
+class RealDisk : public Disk {
+ public:
+  RealDisk() {
+    std::string pattern = std::filesystem::temp_directory_path().string() + "/kalvrex-fs-XXXXXX";
+    if (::mkdtemp(pattern.data()) != nullptr) root_ = std::filesystem::canonical(pattern);
+    old_cwd_ = std::filesystem::current_path();
+  }
+  ~RealDisk() override {
+    std::filesystem::current_path(old_cwd_);
+    if (!root_.empty()) std::filesystem::remove_all(root_);
+  }
+  FileSystem& files() override { return files_; }
+  std::string root() override { return root_; }
+  void MakeReadOnly(const std::string& path) override { ::chmod(path.c_str(), 0444); }
+
+ private:
+  std::string root_;
+  std::filesystem::path old_cwd_;
+  PosixFileSystem files_;
+};
+
+class FakeDisk : public Disk {
+ public:
+  FakeDisk() { files_.AddDir("/tmp/root"); }
+  FileSystem& files() override { return files_; }
+  std::string root() override { return "/tmp/root"; }
+  void MakeReadOnly(const std::string& path) override { files_.SetReadOnly(path, true); }
+
+ private:
+  fakes::FakeFileSystem files_;
+};
+
+using DiskFactory = std::unique_ptr<Disk> (*)();
+
+class FileSystemTest : public ::testing::TestWithParam<DiskFactory> {
+ protected:
+  void SetUp() override {
+    disk_ = GetParam()();
+    root_ = disk_->root();
+    ASSERT_FALSE(root_.empty());
+  }
+
+  FileSystem& fs() { return disk_->files(); }
+  std::string At(const std::string& name) { return root_ + "/" + name; }
+
+  void Put(const std::string& name, std::string_view bytes) {
+    FileHandle handle = kNoFile;
+    ASSERT_EQ(fs().Open(At(name), OpenMode::kCreate, &handle), 0) << name;
+    ASSERT_EQ(fs().Write(handle, bytes), 0);
+    ASSERT_EQ(fs().Close(handle), 0);
+  }
+
+  std::string Get(const std::string& name) {
+    FileHandle handle = kNoFile;
+    if (fs().Open(At(name), OpenMode::kRead, &handle) != 0) return "<none>";
+    std::string bytes;
+    char buffer[7];  // small on purpose: reads must go on where they stopped
+    std::size_t got = 0;
+    while (fs().Read(handle, buffer, sizeof buffer, &got) == 0 && got > 0)
+      bytes.append(buffer, got);
+    fs().Close(handle);
+    return bytes;
+  }
+
+  std::unique_ptr<Disk> disk_;
+  std::string root_;
+};
+
+TEST_P(FileSystemTest, OpenFailsWithTheDosNumbers) {
+  Put("file", "x");
+  ASSERT_EQ(fs().MakeDir(At("dir")), 0);
+  struct {
+    const char* name;
+    OpenMode mode;
+    int error;
+  } const cases[] = {
+      {"missing", OpenMode::kRead, kDosFileNotFound},
+      {"missing", OpenMode::kReadWrite, kDosFileNotFound},
+      {"nodir/missing", OpenMode::kRead, kDosPathNotFound},
+      {"nodir/missing", OpenMode::kCreate, kDosPathNotFound},
+      {"file/inside", OpenMode::kRead, kDosPathNotFound},
+      {"file/inside", OpenMode::kCreate, kDosPathNotFound},
+      {"dir", OpenMode::kRead, kDosAccessDenied},
+      {"dir", OpenMode::kReadWrite, kDosAccessDenied},
+      {"dir", OpenMode::kCreate, kDosAccessDenied},
+  };
+  for (const auto& c : cases) {
+    FileHandle handle = 1234;
+    EXPECT_EQ(fs().Open(At(c.name), c.mode, &handle), c.error) << c.name;
+    EXPECT_EQ(handle, kNoFile) << c.name;
+  }
+  FileHandle handle = kNoFile;
+  EXPECT_EQ(fs().Open(At(std::string(300, 'n')), OpenMode::kCreate, &handle), kDosPathNotFound);
+}
+
+TEST_P(FileSystemTest, ReadOnlyFileIsRefusedEvenToRoot) {
+  Put("locked", "keep me");
+  disk_->MakeReadOnly(At("locked"));
+  FileHandle handle = kNoFile;
+  EXPECT_EQ(fs().Open(At("locked"), OpenMode::kReadWrite, &handle), kDosAccessDenied);
+  EXPECT_EQ(fs().Open(At("locked"), OpenMode::kCreate, &handle), kDosAccessDenied);
+  EXPECT_EQ(fs().Remove(At("locked")), kDosAccessDenied);
+  EXPECT_EQ(Get("locked"), "keep me");
+  FileStatus status;
+  ASSERT_EQ(fs().Stat(At("locked"), &status), 0);
+  EXPECT_TRUE(status.read_only);
+}
+
+TEST_P(FileSystemTest, ReadWriteSeekTruncate) {
+  Put("data", "0123456789");
+  FileHandle handle = kNoFile;
+  ASSERT_EQ(fs().Open(At("data"), OpenMode::kReadWrite, &handle), 0);
+  std::uint64_t size = 0;
+  ASSERT_EQ(fs().Size(handle, &size), 0);
+  EXPECT_EQ(size, 10u);
+  ASSERT_EQ(fs().Seek(handle, 8), 0);
+  ASSERT_EQ(fs().Write(handle, "ABCD"), 0);
+  ASSERT_EQ(fs().Truncate(handle, 11), 0);
+  ASSERT_EQ(fs().Close(handle), 0);
+  EXPECT_EQ(Get("data"), "01234567ABC");
+  Put("data", "new");  // create empties an existing file
+  EXPECT_EQ(Get("data"), "new");
+}
+
+TEST_P(FileSystemTest, ListsEntriesWithoutDots) {
+  Put("a.hdr", "");
+  ASSERT_EQ(fs().MakeDir(At("sub")), 0);
+  EXPECT_EQ(fs().MakeDir(At("sub")), kDosAccessDenied);
+  std::vector<DirEntry> entries;
+  ASSERT_EQ(fs().ListDir(root_, &entries), 0);
+  std::vector<std::string> seen;
+  for (const auto& entry : entries) seen.push_back(entry.name + (entry.is_dir ? "/" : ""));
+  EXPECT_THAT(seen, UnorderedElementsAre("a.hdr", "sub/"));
+  EXPECT_EQ(fs().ListDir(At("a.hdr"), &entries), kDosPathNotFound);
+  EXPECT_EQ(fs().ListDir(At("none"), &entries), kDosFileNotFound);
+}
+
+TEST_P(FileSystemTest, RemoveAndRename) {
+  Put("old", "old bytes");
+  Put("new", "new bytes");
+  EXPECT_EQ(fs().Rename(At("new"), At("old")), 0);  // replaces, as the host does
+  EXPECT_EQ(Get("old"), "new bytes");
+  EXPECT_EQ(Get("new"), "<none>");
+  EXPECT_EQ(fs().Remove(At("old")), 0);
+  EXPECT_EQ(fs().Remove(At("old")), kDosFileNotFound);
+  ASSERT_EQ(fs().MakeDir(At("dir")), 0);
+  EXPECT_EQ(fs().Remove(At("dir")), kDosAccessDenied);
+}
+
+TEST_P(FileSystemTest, ChangesTheCurrentDirectory) {
+  Put("file", "");
+  ASSERT_EQ(fs().MakeDir(At("sub")), 0);
+  ASSERT_EQ(fs().ChangeDir(At("sub")), 0);
+  EXPECT_EQ(fs().CurrentDir(), At("sub"));
+  Put("sub/inner", "relative");
+  ASSERT_EQ(fs().ChangeDir(".."), 0);
+  EXPECT_EQ(fs().CurrentDir(), root_);
+  FileHandle handle = kNoFile;
+  ASSERT_EQ(fs().Open("sub/inner", OpenMode::kRead, &handle), 0);
+  fs().Close(handle);
+  EXPECT_EQ(fs().ChangeDir(At("file")), kDosPathNotFound);
+  EXPECT_EQ(fs().ChangeDir(At("none")), kDosFileNotFound);
+  EXPECT_EQ(fs().CurrentDir(), root_);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Disks, FileSystemTest,
+    ::testing::Values([]() -> std::unique_ptr<Disk> { return std::make_unique<RealDisk>(); },
+                      []() -> std::unique_ptr<Disk> { return std::make_unique<FakeDisk>(); }),
+    [](const auto& info) { return std::string(info.index == 0 ? "Host" : "Fake"); });
+
+// A full disk: the host's /dev/full refuses every write with ENOSPC.
+TEST(PosixFileSystem, FullDiskGivesDiskWriteError) {
+  PosixFileSystem files;
+  FileHandle handle = kNoFile;
+  if (files.Open("/dev/full", OpenMode::kReadWrite, &handle) != 0) GTEST_SKIP() << "no /dev/full";
+  EXPECT_EQ(files.Write(handle, "line\r\n"), kDosDiskWrite);
+  files.Close(handle);
+}
+
+}  // namespace
+}  // namespace kalvrex::platform
