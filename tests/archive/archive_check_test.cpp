@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
 #include "archive_test_env.h"
+#include "platform/host.h"
+#include "platform/posix_file_system.h"
 
 namespace kalvrex {
 namespace {
@@ -80,6 +86,35 @@ TEST_F(ArchiveHoldsFileTest, DirectoryMemberOfTheNameDoesNotCount) {
                      ReadFixture("rar.rar"));  // holds testdir/ and testdir/test.txt
   host.files.AddFile(In("testdir"), "x");
   EXPECT_FALSE(ArchiveHoldsFile("BASE.rar", "testdir"));
+}
+
+// The same check over the host's own files, with its real descriptors.
+TEST_F(ArchiveHoldsFileTest, ReadsArchivesOnTheRealDisk) {
+  const std::string rar = ReadFixture("rar5_multiple_files.rar");
+  const std::string member = MemberBytes(rar, "test3.bin");
+  ASSERT_FALSE(member.empty());
+  char dir_template[] = "/tmp/kalvrex-archive-check-XXXXXX";
+  ASSERT_NE(mkdtemp(dir_template), nullptr);
+  const std::string dir = dir_template;
+  std::ofstream(dir + "/BASE.RAR", std::ios::binary) << rar;
+  std::ofstream(dir + "/TEST3.BIN", std::ios::binary) << member;
+  // test2.bin has test3.bin's size in the archive, not its bytes.
+  std::ofstream(dir + "/test2.bin", std::ios::binary) << member;
+
+  const auto posix = platform::MakePosixFileSystem();
+  platform::Host real = platform::CurrentHost();
+  real.files = posix.get();
+  platform::InstallHost(real);
+  const std::string before = posix->CurrentDir();
+  posix->ChangeDir(dir);
+  const bool holds = ArchiveHoldsFile("base.rar", "test3.bin");
+  const bool holds_other = ArchiveHoldsFile("base.rar", "test2.bin");
+  posix->ChangeDir(before);
+  platform::InstallHost(
+      platform::Host{&host.files, &host.commands, &host.console, &host.clock, &host.env});
+  std::filesystem::remove_all(dir);
+  EXPECT_TRUE(holds);
+  EXPECT_FALSE(holds_other);
 }
 
 }  // namespace
