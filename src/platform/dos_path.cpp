@@ -120,6 +120,13 @@ std::string FindComponent(const std::string& dir, std::string_view cp866_name) {
 std::string FindEntryCaseBlind(const std::string& host_dir, std::string_view utf8_name) {
   FileStatus status;
   if (Files().Stat(JoinHost(host_dir, utf8_name), &status) == kDosOk) return std::string(utf8_name);
+  // Capitals sort before small letters, so the all-capitals spelling, when
+  // it exists, is the first match in byte order: no listing needed.
+  std::string capitals(utf8_name);
+  for (char& c : capitals) c = LatinUpper(c);
+  if (capitals != utf8_name && Files().Stat(JoinHost(host_dir, capitals), &status) == kDosOk) {
+    return capitals;
+  }
   std::vector<DirEntry> entries;
   if (Files().ListDir(host_dir, &entries) != kDosOk) return {};
   const std::string* best = nullptr;

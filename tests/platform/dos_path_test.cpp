@@ -25,6 +25,8 @@ class DosPathTest : public ::testing::Test {
     host.files.AddFile("/srv/fido/in/readme.txt", "lower");
     host.files.AddFile("/srv/fido/in/Readme.txt", "mixed");
     host.files.AddFile("/srv/fido/in/NEWS.HDR", "");
+    host.files.AddFile("/srv/fido/in/File_Id.Diz", "");
+    host.files.AddFile("/srv/fido/in/FILE_ID.DIZ", "");
     host.files.AddFile("/srv/fido/in/Файл.txt", "utf-8 name");
     host.files.AddFile("/srv/fido/in/\x8f\xe0\xa8", "raw cp866 name");
     host.files.AddDir("/srv/fido/files/area1");
@@ -72,6 +74,8 @@ const PathCase kPathCases[] = {
     // Several case-blind matches: exact first, else the first in byte order.
     {"exact_match_first", "/srv/fido/in", "readme.txt", kOld, 0, "/srv/fido/in/readme.txt"},
     {"first_in_byte_order", "/srv/fido/in", "README.TXT", kOld, 0, "/srv/fido/in/Readme.txt"},
+    {"mixed_case_asked", "/srv/fido/in", "readme.TXT", kOld, 0, "/srv/fido/in/Readme.txt"},
+    {"capitals_come_first", "/srv/fido/in", "file_id.diz", kOld, 0, "/srv/fido/in/FILE_ID.DIZ"},
     {"create_reuses_match", "/srv/fido/in", "news.hdr", kNew, 0, "/srv/fido/in/NEWS.HDR"},
     {"create_new_as_written", "/srv/fido/in", "New.Txt", kNew, 0, "/srv/fido/in/New.Txt"},
     {"trailing_blanks_dropped", "/srv/fido", "IN  \\NEWS.HDR  ", kOld, 0, "/srv/fido/in/NEWS.HDR"},
