@@ -13,12 +13,16 @@ enum class PathUse {
   kCreate,    // the last component may be new; it is then created as written
 };
 
-// 0 and the host path (UTF-8, absolute), or a DOS error number:
-// 3 path not found, 15 invalid drive.
+// 0 and the host path (UTF-8, absolute), or a DOS error number: 2 file not
+// found (kExisting, only the last component missing), 3 path not found (a
+// directory on the way missing or a file), 15 invalid drive.
+// "X:name" goes on from the current directory when that lies inside X:'s
+// directory, else from X:'s root. "." and ".." are passed to the host as
+// they are. The text ends at a NUL, as a DOS name does.
 int ToHostPath(std::string_view dos_path, PathUse use, std::string* host_path);
 
-// Makes the directory current, and its drive with it. 0 or a DOS error.
-// An empty text changes nothing.
+// Makes the directory current, and its drive with it. 0 or a DOS error
+// (3 for any missing or non-directory name, 15). An empty text changes nothing.
 int ChangeDosDir(std::string_view dos_path);
 
 // The case-blind lookup of one name in a host directory: the real entry

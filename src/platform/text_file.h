@@ -33,6 +33,8 @@ int ReadLine(TextFile& file, std::string* line, std::size_t capacity);
 // A read error on the look-ahead is returned through *error when given.
 bool AtEnd(TextFile& file, int* error = nullptr);
 
+// 105 when the file is not open for output. Each call is one write to the
+// file system, so a failed write loses one whole line and no part of it.
 int WriteText(TextFile& file, std::string_view text);
 int WriteLine(TextFile& file, std::string_view text);  // text, then CR LF
 int CloseText(TextFile& file);
