@@ -34,7 +34,7 @@ int ReadLine(TextFile& file, std::string* line, std::size_t capacity);
 bool AtEnd(TextFile& file, int* error = nullptr);
 
 // 105 when the file is not open for output. Each call is one write to the
-// file system, so a failed write loses one whole line and no part of it.
+// file system, so a write that fails is the failure of that one line.
 int WriteText(TextFile& file, std::string_view text);
 int WriteLine(TextFile& file, std::string_view text);  // text, then CR LF
 int CloseText(TextFile& file);
