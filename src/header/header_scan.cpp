@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/dos_file.h"
 #include "archive/extract.h"
 #include "archive/files_bbs.h"
 #include "archive/pack.h"
@@ -14,7 +15,6 @@
 #include "header/refused_name.h"
 #include "platform/dir_search.h"
 #include "platform/dos_path.h"
-#include "platform/host.h"
 #include "platform/run_stop.h"
 
 namespace kalvrex {
@@ -37,10 +37,9 @@ bool RefuseCurrentFile() {
 }
 
 void EraseHeader(const std::string& header_name) {
-  std::string host_path;
-  int error = platform::ToHostPath(header_name, platform::PathUse::kExisting, &host_path);
-  if (error == 0) error = platform::Files().Remove(host_path);
-  if (error != 0) ReportError(Cat("ERROR : нет доступа к файлу : "_cp, header_name));
+  if (EraseDosFile(header_name) != 0) {
+    ReportError(Cat("ERROR : нет доступа к файлу : "_cp, header_name));
+  }
 }
 
 // One header's road: name, description, packing, listing, erasing. A name

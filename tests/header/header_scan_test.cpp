@@ -1,0 +1,234 @@
+#include "header/header_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "archive/command_table.h"
+#include "header_test_env.h"
+#include "platform/dir_search.h"
+
+namespace kalvrex {
+namespace {
+
+using fakes::ExitCodeOf;
+using testing_header::HeaderTest;
+using testing_header::InColor;
+using testing_header::Lines;
+using testing_header::Red;
+
+std::string PlainHeader(const std::string& file) {
+  return "Area:   R50.FILES\r\nSubj:   Weekly news\r\nFile:   " + file + "\r\n";
+}
+
+class HeaderScanTest : public HeaderTest {
+ protected:
+  void AddPlain(const std::string& header, const std::string& file) {
+    host.files.AddFile(In(header), PlainHeader(file));
+    host.files.AddFile(In(file), "the file's own bytes");
+  }
+  bool Exists(const std::string& name) const { return host.files.Exists(In(name)); }
+  std::string Bbs() const { return host.files.Contents(In("files.bbs")); }
+  bool Ran(const std::string& arguments) const {
+    const auto args = host.commands.Arguments();
+    return std::find(args.begin(), args.end(), arguments) != args.end();
+  }
+  std::string NewArchive(const std::string& file, const std::string& header) const {
+    return NewArchiveRow(file, kAddWithDescription, header);
+  }
+  // An archiver that finds a description of its own in PACK.ZIP.
+  void ZipCarriesDescription() {
+    host.commands.effect = [this](std::string_view, std::string_view arguments) {
+      if (arguments == ExtractionRow(ArchiveKind::ZIP, "PACK.ZIP")) {
+        host.files.AddFile(host.files.CurrentDir() + "/file_id.diz", "From the archive\r\n");
+      }
+      return platform::ChildOutcome{};
+    };
+  }
+};
+
+TEST_F(HeaderScanTest, PlainFileIsDescribedPackedListedAndItsHeaderErased) {
+  AddPlain("NEWS.HDR", "NEWS.TXT");
+  bool listed_before_packing = true;
+  host.commands.effect = [&](std::string_view, std::string_view) {
+    listed_before_packing = Exists("files.bbs");
+    return platform::ChildOutcome{};
+  };
+  ScanHeaderDir("/in/");
+  ASSERT_EQ(host.commands.calls.size(), 1u);
+  EXPECT_EQ(host.commands.calls[0].program, "COMMAND.COM");
+  EXPECT_EQ(host.commands.calls[0].arguments, NewArchive("NEWS.TXT", "NEWS.HDR"));
+  EXPECT_FALSE(listed_before_packing) << "packed first, then listed";
+  EXPECT_EQ(Diz(), Cat("Weekly news\r\n  ", Settings.From, " R50.FILES\r\n"));
+  EXPECT_TRUE(Bbs().starts_with("NEWS.RAR    Weekly news\r\n"));
+  EXPECT_FALSE(Exists("NEWS.HDR"));
+  EXPECT_TRUE(Exists("NEWS.TXT")) << "no archive was made, so the file stays";
+  EXPECT_EQ(host.files.CurrentDir(), "/in");
+  EXPECT_TRUE(host.console.lines().empty());
+}
+
+TEST_F(HeaderScanTest, ArchiveWithItsOwnDescription) {
+  struct Case {
+    const char* overwrite_diz;
+    std::string add;
+    std::string bbs_start;
+  };
+  const Case cases[] = {
+      {"NO", std::string(kAddHeaderOnly), "PACK.ZIP    From the archive\r\n"},
+      {"YES", std::string(kAddWithDescription), "PACK.ZIP    Weekly news\r\n"},
+  };
+  for (const Case& c : cases) {
+    Settings.OverwriteDIZ = c.overwrite_diz;
+    host.files.Remove(In("files.bbs"));
+    host.commands.calls.clear();
+    host.files.AddFile(In("PACK.HDR"), PlainHeader("PACK.ZIP"));
+    host.files.AddFile(In("PACK.ZIP"), "PK");
+    ZipCarriesDescription();
+    ScanHeaderDir("/in/");
+    EXPECT_EQ(host.commands.Arguments(),
+              (Lines{ExtractionRow(ArchiveKind::ZIP, "PACK.ZIP"),
+                     AddingRow(ArchiveKind::ZIP, "PACK.ZIP", c.add, "PACK.HDR")}))
+        << c.overwrite_diz;
+    EXPECT_TRUE(Bbs().starts_with(c.bbs_start)) << c.overwrite_diz << Bbs();
+    EXPECT_FALSE(Exists("PACK.HDR"));
+  }
+}
+
+TEST_F(HeaderScanTest, HeadersStayUnlessDelHdrIsExactlyYes) {
+  for (const char* del_hdr : {"Yes", "NO", "YES "}) {
+    Settings.DelHdr = del_hdr;
+    AddPlain("NEWS.HDR", "NEWS.TXT");
+    ScanHeaderDir("/in/");
+    EXPECT_TRUE(Exists("NEWS.HDR")) << del_hdr;
+  }
+  EXPECT_TRUE(host.console.lines().empty());
+}
+
+TEST_F(HeaderScanTest, ReadOnlyHeaderIsReportedAndTheScanGoesOn) {
+  AddPlain("A.HDR", "A.TXT");
+  AddPlain("B.HDR", "B.TXT");
+  host.files.SetReadOnly(In("A.HDR"), true);
+  ScanHeaderDir("/in/");
+  EXPECT_TRUE(Ran(NewArchive("A.TXT", "A.HDR")));
+  EXPECT_TRUE(Ran(NewArchive("B.TXT", "B.HDR")));
+  EXPECT_TRUE(Exists("A.HDR"));
+  EXPECT_FALSE(Exists("B.HDR"));
+  const std::string message = Cat("ERROR : нет доступа к файлу : "_cp, "A.HDR");
+  EXPECT_EQ(ConsoleLines(), (Lines{InColor("", platform::kLightGrey), Red(message)}));
+  EXPECT_EQ(host.console.color(), platform::kWhite);
+  EXPECT_EQ(Logged(message), 1);
+}
+
+TEST_F(HeaderScanTest, DirectoryNamedLikeAHeaderEndsTheRunWithFive) {
+  host.files.AddDir(In("X.HDR"));
+  EXPECT_EQ(ExitCodeOf([] { ScanHeaderDir("/in/"); }), 5);
+  EXPECT_EQ(LogLines().back(), Cat("ERROR : Не могу открыть файл : "_cp, "X.HDR"));
+}
+
+TEST_F(HeaderScanTest, HeaderWithoutFileLineStopsTheScanAfterTheHeadersBeforeIt) {
+  AddPlain("A.HDR", "A.TXT");
+  host.files.AddFile(In("M.HDR"), "Subj:   no file line\r\n");
+  AddPlain("Z.HDR", "Z.TXT");
+  // Whatever order the search gives, the headers before M.HDR are done
+  // completely and those after it are untouched.
+  std::vector<std::string> order;
+  platform::FindHeaderFiles(&order);
+  const auto bad = std::find(order.begin(), order.end(), "M.HDR");
+  ASSERT_NE(bad, order.end());
+  EXPECT_EQ(ExitCodeOf([] { ScanHeaderDir("/in/"); }), 6);
+  for (const char* header : {"A", "Z"}) {
+    const std::string name = Cat(header, ".HDR");
+    const bool before = std::find(order.begin(), bad, name) != bad;
+    EXPECT_EQ(Ran(NewArchive(Cat(header, ".TXT"), name)), before) << name;
+    EXPECT_EQ(Exists(name), !before) << name;
+    EXPECT_EQ(Bbs().find(Cat(header, ".RAR")) != std::string::npos, before) << name;
+  }
+  EXPECT_TRUE(Exists("M.HDR"));
+  EXPECT_EQ(LogLines().back(), Cat("ERROR : файл "_cp, "M.HDR", " имеет неправельный формат"_cp));
+}
+
+TEST_F(HeaderScanTest, HeaderWithARefusedNameIsLeftAlone) {
+  for (const char* name : {"-R.HDR", "A B.HDR", "*.HDR"})
+    host.files.AddFile(In(name), PlainHeader("NEWS.TXT"));
+  AddPlain("GOOD.HDR", "GOOD.TXT");
+  ScanHeaderDir("/in/");
+  EXPECT_EQ(host.commands.Arguments(), Lines{NewArchive("GOOD.TXT", "GOOD.HDR")});
+  for (const char* name : {"-R.HDR", "A B.HDR", "*.HDR"}) {
+    EXPECT_TRUE(Exists(name)) << name;
+    const std::string message = Cat("ERROR : Недопустимое имя файла : "_cp, name);
+    EXPECT_EQ(Logged(message), 1) << name;
+  }
+  EXPECT_EQ(Bbs().find("NEWS"), std::string::npos);
+}
+
+TEST_F(HeaderScanTest, HeaderDescribingARefusedNameIsLeftAlone) {
+  struct Case {
+    const char* header;
+    std::string file_line_value;
+    std::string shown;  // the part of the name the commands would use
+  };
+  const Case cases[] = {
+      {"UP.HDR", "..\\..\\etc\\x", "..\\..\\etc\\x"},
+      {"SWITCH.HDR", "-r NEWS.TXT", "-r NEWS.TXT"},
+      {"WILD.HDR", "*.*", "*.*"},
+      {"EMPTY.HDR", "", ""},
+      {"BLANK.HDR", "A B", "A B"},
+      {"LONG.HDR", "ABCDEFGHIJK|rm", "ABCDEFGHIJK|"},
+  };
+  for (const Case& c : cases) {
+    host.files.AddFile(In(c.header), "Subj:   x\r\nFile:   " + c.file_line_value + "\r\n");
+  }
+  ScanHeaderDir("/in/");
+  EXPECT_TRUE(host.commands.calls.empty());
+  EXPECT_FALSE(Exists("files.bbs"));
+  EXPECT_FALSE(Exists("file_id.diz"));
+  for (const Case& c : cases) {
+    EXPECT_TRUE(Exists(c.header)) << c.header;
+    const std::string message = Cat("ERROR : Недопустимое имя файла : "_cp, c.shown);
+    EXPECT_EQ(Logged(message), 1) << c.header;
+  }
+}
+
+// The description reader sees 255 characters of a line where the name
+// reader saw 100, so its file line can name another file.
+TEST_F(HeaderScanTest, NameReplacedByTheDescriptionIsTestedAgain) {
+  const std::string subject = "Subj:   12345678a b" + std::string(100, 'x') + "File:";
+  host.files.AddFile(In("NEWS.HDR"), subject + "\r\nFile:   NEWS.TXT\r\n");
+  host.files.AddFile(In("NEWS.TXT"), "bytes");
+  ScanHeaderDir("/in/");
+  EXPECT_TRUE(host.commands.calls.empty());
+  EXPECT_FALSE(Exists("files.bbs"));
+  EXPECT_TRUE(Exists("NEWS.HDR"));
+  EXPECT_TRUE(Exists("NEWS.TXT"));
+  EXPECT_EQ(LogLines().back(), Cat("ERROR : Недопустимое имя файла : "_cp, "a bxxxxxxxxx"));
+}
+
+TEST_F(HeaderScanTest, DirectoryThatCannotBeEnteredEndsTheRunWithFour) {
+  host.console.SetColor(platform::kLightGrey);
+  EXPECT_EQ(ExitCodeOf([] { ScanHeaderDir("/nowhere/"); }), 4);
+  const std::string message = Cat("ERROR : Не могу перейти в каталог : "_cp, "/nowhere/");
+  EXPECT_EQ(ConsoleLines(), Lines{InColor(message, platform::kLightGrey)});
+  EXPECT_EQ(LogLines(), Lines{message});
+}
+
+TEST_F(HeaderScanTest, DirectoryWithoutHeadersIsLeftCurrentWithoutAWord) {
+  host.files.AddDir("/empty");
+  host.files.AddFile("/empty/NEWS.TXT", "bytes");
+  ScanHeaderDir("/empty/");
+  EXPECT_EQ(host.files.CurrentDir(), "/empty");
+  EXPECT_TRUE(host.console.lines().empty());
+  EXPECT_TRUE(LogLines().empty());
+  EXPECT_TRUE(host.commands.calls.empty());
+}
+
+TEST_F(HeaderScanTest, EmptyDirectoryTextScansTheCurrentOne) {
+  AddPlain("NEWS.HDR", "NEWS.TXT");
+  ScanHeaderDir("");
+  EXPECT_EQ(host.files.CurrentDir(), "/in");
+  EXPECT_FALSE(Exists("NEWS.HDR"));
+}
+
+}  // namespace
+}  // namespace kalvrex

@@ -1,0 +1,85 @@
+#include "header/refused_name.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "header_test_env.h"
+
+namespace kalvrex {
+namespace {
+
+using testing_header::HeaderTest;
+using testing_header::InColor;
+using testing_header::Red;
+
+TEST(RefusedNameTest, NamesThatWouldChangeACommandOrAPath) {
+  struct Case {
+    const char* what;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"blanks only", "   "},
+      {"current directory", "."},
+      {"parent directory", ".."},
+      {"parent directory among blanks", " ..  "},
+      {"an archiver switch", "-r"},
+      {"a switch after blanks", "  -NEWS.TXT"},
+      {"backslash", "..\\NEWS.TXT"},
+      {"slash", "IN/NEWS.TXT"},
+      {"drive colon", "C:NEWS.TXT"},
+      {"inner blank", "NEWS TXT"},
+      {"tab", "NEWS\tTXT"},
+      {"line feed", "NEWS\nTXT"},
+      {"carriage return", "NEWS\rTXT"},
+      {"NUL", std::string("NEWS\0TXT", 8)},
+      {"escape", "\x1B[2J"},
+      {"unit separator", "A\x1F"},
+      {"DEL", "A\x7F"},
+      {"star", "*.*"},
+      {"question mark", "NEWS.TX?"},
+      {"less than", "<NEWS"},
+      {"greater than", "NEWS>"},
+      {"bar", "A|B"},
+      {"double quote", "\"A\""},
+  };
+  for (const Case& c : cases) EXPECT_TRUE(IsRefusedName(c.name)) << c.what;
+}
+
+TEST(RefusedNameTest, OrdinaryNamesPass) {
+  const std::string accepted[] = {
+      "NEWS.TXT",     std::string("файл.txt"_cp),
+      "README",       "A.B.C",
+      "PACK-1.ZIP",   "A!B.RAR",
+      ".hidden",      "...",
+      "NEWS.TXT   ",  "  NEWS.TXT",
+      "A;B&C$D",      "X.",
+      "ABCDEFGHIJKL",
+  };
+  for (const std::string& name : accepted) EXPECT_FALSE(IsRefusedName(name)) << name;
+}
+
+class ReportRefusedNameTest : public HeaderTest {};
+
+TEST_F(ReportRefusedNameTest, BlankLineRedErrorWhiteAndTheLog) {
+  host.console.SetColor(platform::kLightGrey);
+  ReportRefusedName("-r");
+  const std::string message = Cat("ERROR : Недопустимое имя файла : "_cp, "-r");
+  EXPECT_EQ(ConsoleLines(),
+            (testing_header::Lines{InColor("", platform::kLightGrey), Red(message)}));
+  EXPECT_EQ(host.console.color(), platform::kWhite);
+  EXPECT_EQ(LogLines(), testing_header::Lines{message});
+}
+
+// A name from the network must not move the terminal's cursor or split a
+// line of the log.
+TEST_F(ReportRefusedNameTest, ControlCharactersAreShownAsQuestionMarks) {
+  ReportRefusedName("A\x1B[2J\r\nB");
+  const std::string message = Cat("ERROR : Недопустимое имя файла : "_cp, "A?[2J??B");
+  EXPECT_EQ(ConsoleLines().back(), Red(message));
+  EXPECT_EQ(LogLines(), testing_header::Lines{message});
+}
+
+}  // namespace
+}  // namespace kalvrex
