@@ -1,10 +1,14 @@
 // The same stories told to the host's file system, on a fresh temporary
 // directory, and to the in-memory fake: the fake must fail where the host
 // fails, with the same DOS numbers, or tests over it prove nothing.
+#include <fcntl.h>
 #include <gmock/gmock.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -205,6 +209,40 @@ TEST(PosixFileSystem, FullDiskGivesDiskWriteError) {
   if (files.Open("/dev/full", OpenMode::kReadWrite, &handle) != 0) GTEST_SKIP() << "no /dev/full";
   EXPECT_EQ(files.Write(handle, "line\r\n"), kDosDiskWrite);
   files.Close(handle);
+}
+
+// Permission bits stop nobody as root, so the refusal is shown by a child
+// that gives up root first (nobody's ids), or by this process when not root.
+TEST(PosixFileSystem, ClosedDirectoryGivesAccessDenied) {
+  RealDisk disk;
+  const std::string dir = disk.root() + "/closed";
+  ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+  ASSERT_EQ(::close(::open((dir + "/file").c_str(), O_CREAT | O_WRONLY, 0644)), 0);
+  ASSERT_EQ(::chmod(disk.root().c_str(), 0755), 0);
+  auto refusal = [&dir] {
+    PosixFileSystem files;
+    FileHandle handle = kNoFile;
+    std::vector<DirEntry> entries;
+    return files.Open(dir + "/file", OpenMode::kRead, &handle) == kDosAccessDenied &&
+           files.ListDir(dir, &entries) == kDosAccessDenied;
+  };
+  if (::geteuid() != 0) {
+    ASSERT_EQ(::chmod(dir.c_str(), 0), 0);
+    EXPECT_TRUE(refusal());
+    ::chmod(dir.c_str(), 0700);
+    return;
+  }
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const bool dropped = ::setgroups(0, nullptr) == 0 && ::setresgid(65534, 65534, 65534) == 0 &&
+                         ::setresuid(65534, 65534, 65534) == 0;
+    ::_exit(!dropped ? 2 : refusal() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not refused, 2: could not give up root";
 }
 
 }  // namespace
