@@ -38,15 +38,6 @@ class HeaderScanTest : public HeaderTest {
   std::string NewArchive(const std::string& file, const std::string& header) const {
     return NewArchiveRow(file, kAddWithDescription, header);
   }
-  // An archiver that finds a description of its own in PACK.ZIP.
-  void ZipCarriesDescription() {
-    host.commands.effect = [this](std::string_view, std::string_view arguments) {
-      if (arguments == ExtractionRow(ArchiveKind::ZIP, "PACK.ZIP")) {
-        host.files.AddFile(host.files.CurrentDir() + "/file_id.diz", "From the archive\r\n");
-      }
-      return platform::ChildOutcome{};
-    };
-  }
 };
 
 TEST_F(HeaderScanTest, PlainFileIsDescribedPackedListedAndItsHeaderErased) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/command_table.h"
 #include "driver/cp866.h"
 #include "driver/run_log.h"
 #include "driver/settings.h"
@@ -80,6 +81,16 @@ class HeaderTest : public ::testing::Test {
       shown.push_back(line.text + "@" + std::to_string(line.color));
     }
     return shown;
+  }
+
+  // An archiver that finds a description of its own in PACK.ZIP.
+  void ZipCarriesDescription() {
+    host.commands.effect = [this](std::string_view, std::string_view arguments) {
+      if (arguments == ExtractionRow(ArchiveKind::ZIP, "PACK.ZIP")) {
+        host.files.AddFile(host.files.CurrentDir() + "/file_id.diz", "From the archive\r\n");
+      }
+      return platform::ChildOutcome{};
+    };
   }
 
   fakes::FakeHost host;
