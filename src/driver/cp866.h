@@ -25,35 +25,21 @@ struct Converted {
 };
 
 // Throwing in a constant expression is how a bad character stops the build.
-constexpr Converted Convert(const char* s, std::size_t n) {
+constexpr Converted Convert(std::string_view s) {
   Converted out;
-  for (std::size_t i = 0; i < n;) {
-    const auto b = static_cast<unsigned char>(s[i]);
+  for (std::size_t i = 0; i < s.size();) {
     char32_t cp = 0;
-    std::size_t len = 1;
-    if (b < 0x80) {
-      cp = b;
-    } else if ((b & 0xE0) == 0xC0) {
-      cp = b & 0x1F;
-      len = 2;
-    } else if ((b & 0xF0) == 0xE0) {
-      cp = b & 0x0F;
-      len = 3;
-    } else {
-      throw "unsupported UTF-8 in a CP866 literal";
-    }
-    for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    if (!platform::NextUtf8(s, i, cp)) throw "malformed UTF-8 in a CP866 literal";
     const auto byte = platform::Cp866ByteOf(cp);
     if (!byte) throw "character without a CP866 form";
     if (out.size >= out.bytes.size()) throw "CP866 literal too long";
     out.bytes[out.size++] = static_cast<char>(*byte);
-    i += len;
   }
   return out;
 }
 
 template <Utf8Literal S>
-inline constexpr Converted kConverted = Convert(S.bytes, sizeof(S.bytes) - 1);
+inline constexpr Converted kConverted = Convert(std::string_view(S.bytes, sizeof(S.bytes) - 1));
 
 }  // namespace cp866_detail
 

@@ -38,6 +38,39 @@ constexpr std::optional<unsigned char> Cp866ByteOf(char32_t cp) {
   return std::nullopt;
 }
 
+// Decodes the UTF-8 character at s[i] and steps i past it. False for a
+// malformed or overlong form: two spellings must not name one file.
+constexpr bool NextUtf8(std::string_view s, std::size_t& i, char32_t& cp) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  std::size_t len = 0;
+  if (b < 0x80) {
+    cp = b;
+    len = 1;
+  } else if ((b & 0xE0) == 0xC0) {
+    cp = b & 0x1F;
+    len = 2;
+  } else if ((b & 0xF0) == 0xE0) {
+    cp = b & 0x0F;
+    len = 3;
+  } else if ((b & 0xF8) == 0xF0) {
+    cp = b & 0x07;
+    len = 4;
+  } else {
+    return false;
+  }
+  if (i + len > s.size()) return false;
+  for (std::size_t k = 1; k < len; ++k) {
+    const auto cb = static_cast<unsigned char>(s[i + k]);
+    if ((cb & 0xC0) != 0x80) return false;
+    cp = (cp << 6) | (cb & 0x3F);
+  }
+  if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000)) {
+    return false;
+  }
+  i += len;
+  return true;
+}
+
 // Every CP866 text has a UTF-8 form.
 std::string Cp866ToUtf8(std::string_view cp866);
 

@@ -13,43 +13,19 @@
 #include <utility>
 #include <vector>
 
-#include "driver/run_log.h"
-#include "driver/settings.h"
-#include "support/fake_host.h"
+#include "support/fake_home.h"
 
 namespace kalvrex::testing_archive {
 
-class ArchiveTest : public ::testing::Test {
+class ArchiveTest : public fakes::FakeHomeTest {
  protected:
-  static constexpr const char* kLog = "/home/kalvrex.log";
-
   void SetUp() override {
-    host.files.AddDir("/home");
-    host.files.AddDir("/in");
-    HomeDir = "/home/";
-    Settings = SettingsRecord{};
+    FakeHomeTest::SetUp();
     Settings.ARCnoARC = "YES";
     Settings.HDRinARC = "YES";
     Settings.OverwriteDIZ = "NO";
     Settings.FilBBS = "NO";
     Settings.Counter = "NO";
-    StartRunLog();
-    host.files.ChangeDir("/in");
-  }
-
-  // The lines that followed the log's six header lines.
-  std::vector<std::string> LogLines() const {
-    std::vector<std::string> lines;
-    const std::string text = host.files.Contents(kLog);
-    std::size_t start = 0;
-    while (start < text.size()) {
-      const std::size_t end = text.find("\r\n", start);
-      lines.push_back(text.substr(start, end - start));
-      if (end == std::string::npos) break;
-      start = end + 2;
-    }
-    return std::vector<std::string>(lines.begin() + std::min<std::size_t>(6, lines.size()),
-                                    lines.end());
   }
 
   // Lines logged since LogMark() was taken.
@@ -59,8 +35,6 @@ class ArchiveTest : public ::testing::Test {
     return std::vector<std::string>(lines.begin() + std::min(mark, lines.size()), lines.end());
   }
 
-  std::string In(const std::string& name) const { return "/in/" + name; }
-
   // A new empty directory under /in, made current: one for each table case.
   std::string EnterFreshDir() {
     const std::string dir = In("case" + std::to_string(++cases_));
@@ -68,8 +42,6 @@ class ArchiveTest : public ::testing::Test {
     host.files.ChangeDir(dir);
     return dir;
   }
-
-  fakes::FakeHost host;
 
  private:
   int cases_ = 0;

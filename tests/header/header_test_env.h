@@ -10,40 +10,19 @@
 
 #include "archive/command_table.h"
 #include "driver/cp866.h"
-#include "driver/run_log.h"
-#include "driver/settings.h"
 #include "platform/console.h"
-#include "support/fake_host.h"
+#include "support/fake_home.h"
 
 namespace kalvrex::testing_header {
 
 using Lines = std::vector<std::string>;
 
-// Lines of a CR LF text; a last line without a line end counts too.
-inline Lines SplitCrLf(const std::string& text) {
-  Lines lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find("\r\n", start);
-    lines.push_back(text.substr(start, end - start));
-    if (end == std::string::npos) break;
-    start = end + 2;
-  }
-  return lines;
-}
+using fakes::SplitCrLf;
 
-class HeaderTest : public ::testing::Test {
+class HeaderTest : public fakes::FakeHomeTest {
  protected:
-  static constexpr const char* kLog = "/home/kalvrex.log";
-
   void SetUp() override {
-    host.files.AddDir("/home");
-    host.files.AddDir("/in");
-    HomeDir = "/home/";
-    OutDir = "";
-    BoxCount = 0;
-    CurrentFile = "";
-    Settings = SettingsRecord{};
+    FakeHomeTest::SetUp();
     Settings.Counter = "NO";
     Settings.DelHdr = "YES";
     Settings.FilBBS = "YES";
@@ -55,14 +34,6 @@ class HeaderTest : public ::testing::Test {
     Settings.WriteFr = "YES";
     Settings.UseAUUEcfg = "NO";
     Settings.AUUEPath = "/home/";
-    StartRunLog();
-    host.files.ChangeDir("/in");
-  }
-
-  // The lines that followed the log's six header lines.
-  Lines LogLines() const {
-    const Lines all = SplitCrLf(host.files.Contents(kLog));
-    return Lines(all.begin() + std::min<std::size_t>(6, all.size()), all.end());
   }
 
   // How often the log holds exactly this line.
@@ -71,7 +42,6 @@ class HeaderTest : public ::testing::Test {
     return std::count(lines.begin(), lines.end(), line);
   }
 
-  std::string In(const std::string& name) const { return "/in/" + name; }
   std::string Diz() const { return host.files.Contents(In("file_id.diz")); }
 
   // The console as "text@colour" lines, blank lines included.
@@ -92,8 +62,6 @@ class HeaderTest : public ::testing::Test {
       return platform::ChildOutcome{};
     };
   }
-
-  fakes::FakeHost host;
 };
 
 inline std::string Red(std::string_view text) {

@@ -1,0 +1,57 @@
+#pragma once
+// A fake host laid out as a sysop's: /home holds the run log (started), /in
+// is the current directory, the program-wide values start empty. Layers
+// above the driver base build their fixtures on it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "driver/run_log.h"
+#include "driver/settings.h"
+#include "support/fake_host.h"
+
+namespace kalvrex::fakes {
+
+// Lines of a CR LF text; a last line without a line end counts too.
+inline std::vector<std::string> SplitCrLf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find("\r\n", start);
+    lines.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 2;
+  }
+  return lines;
+}
+
+class FakeHomeTest : public ::testing::Test {
+ protected:
+  static constexpr const char* kLog = "/home/kalvrex.log";
+
+  void SetUp() override {
+    host.files.AddDir("/home");
+    host.files.AddDir("/in");
+    HomeDir = "/home/";
+    OutDir = "";
+    BoxCount = 0;
+    CurrentFile = "";
+    Settings = SettingsRecord{};
+    StartRunLog();
+    host.files.ChangeDir("/in");
+  }
+
+  // The lines that followed the log's six header lines.
+  std::vector<std::string> LogLines() const {
+    const std::vector<std::string> all = SplitCrLf(host.files.Contents(kLog));
+    return std::vector<std::string>(all.begin() + std::min<std::size_t>(6, all.size()), all.end());
+  }
+
+  std::string In(const std::string& name) const { return "/in/" + name; }
+
+  FakeHost host;
+};
+
+}  // namespace kalvrex::fakes
