@@ -1,0 +1,24 @@
+#pragma once
+// The archive a command names, found in the current directory as DOS finds
+// it. An archive is never reached through a link: replacing it would turn
+// the sysop's link into a plain file.
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+namespace kalvrex::kit {
+
+struct ArchiveTarget {
+  std::string path;  // the entry to read and replace, or to create
+  bool exists = false;
+  mode_t mode = 0;  // the mode the new archive gets
+};
+
+// For adding: an existing archive (any letter case), or the name as written.
+ArchiveTarget FindArchiveToUpdate(std::string_view asked);
+
+// For extracting: the archive must exist.
+std::string FindArchiveToRead(std::string_view asked);
+
+}  // namespace kalvrex::kit

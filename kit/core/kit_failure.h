@@ -1,0 +1,28 @@
+#pragma once
+// How a kit program gives up: a failure carries the message for standard
+// error; the program's entry turns it into the exit code.
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace kalvrex::kit {
+
+inline constexpr int kExitFailed = 1;    // no archive made, no member written
+inline constexpr int kExitBadUsage = 2;  // a command or switch the kit does not know
+
+struct KitFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct UsageFailure : KitFailure {
+  using KitFailure::KitFailure;
+};
+
+[[noreturn]] void Fail(const std::string& message);
+[[noreturn]] void FailUsage(const std::string& message);
+
+// "what: <system message for err>", and a failure carrying it.
+std::string SystemMessage(std::string_view what, int err);
+[[noreturn]] void FailSystem(std::string_view what, int err);
+
+}  // namespace kalvrex::kit

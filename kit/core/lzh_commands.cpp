@@ -1,0 +1,140 @@
+#include "core/lzh_commands.h"
+
+#include <iostream>
+
+#include "core/archive_reader.h"
+#include "core/archive_target.h"
+#include "core/checksum.h"
+#include "core/child_process.h"
+#include "core/kit_failure.h"
+#include "core/lzh_headers.h"
+#include "core/lzh_writer.h"
+#include "core/member_extract.h"
+#include "core/member_name.h"
+#include "core/member_output.h"
+#include "core/private_dir.h"
+#include "core/replacement_file.h"
+#include "core/source_files.h"
+
+namespace kalvrex::kit {
+
+namespace {
+
+const LzhMember& FindMember(const std::string& path, const std::vector<LzhMember>& members,
+                            std::string_view asked) {
+  for (const LzhMember& member : members) {
+    if (!IsTopLevelName(member.name) || !SameNameCaseBlind(member.name, asked)) continue;
+    if (member.method == "-lhd-") FailNotAFile(path, member.name, "a directory");
+    if (member.is_link) FailNotAFile(path, member.name, "a link");
+    return member;
+  }
+  FailNoSuchMember(path, asked);
+}
+
+// The CRC-16 and size of what was written, against the member's header:
+// lhasa reports a damaged member on its console but still exits 0.
+void CheckWritten(const std::string& path, const LzhMember& member, const MemberOutput& out) {
+  std::uint64_t size = FileSize(out.file());
+  std::uint16_t crc = 0;
+  for (std::uint64_t at = 0; at < size;) {
+    std::string block = ReadAt(out.file(), at, 1 << 20);
+    if (block.empty()) break;
+    crc = Crc16(crc, block);
+    at += block.size();
+  }
+  if (size != member.original_size || (member.has_crc && crc != member.crc)) {
+    Fail(path + ": " + member.name + " is damaged (CRC or size does not match)");
+  }
+}
+
+bool LibarchiveDecodes(std::string_view method) {
+  return method == "-lh0-" || method == "-lh5-" || method == "-lh6-" || method == "-lh7-" ||
+         method == "-lz4-";
+}
+
+void DecodeWithLibarchive(const std::string& single, const LzhMember& member, MemberOutput& out) {
+  ArchiveReader reader = OpenArchiveReader(single, ReaderFormat::kLzh);
+  archive_entry* entry = NextEntry(reader.get(), single);
+  if (entry == nullptr) Fail(single + ": " + member.name + " cannot be read");
+  CopyEntryData(reader.get(), entry, single, member.name, out);
+}
+
+void DecodeWithLhasa(const std::string& single, const LzhMember& member, MemberOutput& out) {
+  int rc = RunTool({.argv = {"lhasa", "pq", single}, .cwd = {}, .stdout_fd = out.file().fd()});
+  if (rc != 0) Fail("lhasa could not take out " + member.name);
+}
+
+// The decoder is handed an archive of this one member alone, so it cannot
+// take out another of the same name or one under a path. libarchive takes
+// the methods it knows; lhasa the older ones (lh1 to lh4, lzs, lz5, pm).
+void ExtractOne(const FileHandle& archive, const std::vector<LzhMember>& members,
+                const std::string& asked, bool overwrite) {
+  const LzhMember& member = FindMember(archive.name(), members, asked);
+  PrivateDir work(TempParent(), "lha");
+  std::string single = work.Inside("member.lzh");
+  {
+    ReplacementFile copy(single, 0600);
+    CopyRange(archive, member.offset, member.total_size, copy.file());
+    WriteAll(copy.file(), std::string(1, kLzhEndMark));
+    copy.Commit(false);
+  }
+  MemberOutput out(asked, overwrite);
+  try {
+    if (LibarchiveDecodes(member.method)) {
+      DecodeWithLibarchive(single, member, out);
+    } else {
+      DecodeWithLhasa(single, member, out);
+    }
+  } catch (const KitFailure& failure) {
+    Fail(archive.name() + ": " + failure.what());
+  }
+  CheckWritten(archive.name(), member, out);
+  out.Commit();
+  ReportTakenOut(member.name, out.target());
+}
+
+bool IsReplaced(const LzhMember& member, const std::vector<SourceFile>& sources) {
+  if (!IsTopLevelName(member.name)) return false;
+  for (const SourceFile& source : sources) {
+    if (SameNameCaseBlind(member.name, source.name)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void ExtractFromLzhArchive(std::string_view archive, const std::vector<std::string>& names,
+                           bool overwrite) {
+  FileHandle file = OpenForReading(FindArchiveToRead(archive));
+  CheckMembersNamed(names);
+  std::vector<LzhMember> members = ReadLzhMembers(file, true);
+  for (const std::string& asked : names) ExtractOne(file, members, asked, overwrite);
+}
+
+void AddToLzhArchive(std::string_view archive, const std::vector<std::string>& names) {
+  if (names.empty()) {
+    std::cout << "Nothing to add\n";
+    return;
+  }
+  std::vector<SourceFile> sources = OpenFilesToAdd(names);
+  ArchiveTarget target = FindArchiveToUpdate(archive);
+  std::vector<LzhMember> members;
+  FileHandle old;
+  if (target.exists) {
+    old = OpenForReading(target.path);
+    members = ReadLzhMembers(old);
+  }
+  std::cout << (target.exists ? "Updating archive " : "Creating archive ") << target.path << '\n';
+  ReplacementFile out(target.path, target.mode);
+  for (const LzhMember& member : members) {
+    if (!IsReplaced(member, sources)) CopyRange(old, member.offset, member.total_size, out.file());
+  }
+  for (const SourceFile& source : sources) {
+    AppendLzhMember(out.file(), source);
+    std::cout << "Adding    " << source.name << "  OK\n";
+  }
+  WriteAll(out.file(), std::string(1, kLzhEndMark));
+  out.Commit(true);
+}
+
+}  // namespace kalvrex::kit

@@ -1,0 +1,13 @@
+#pragma once
+// The rar "x" command: named members taken out of RAR 2.9 to 5 archives
+// through libarchive, compressed and solid ones included.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kalvrex::kit {
+
+void ExtractFromRarArchive(std::string_view archive, const std::vector<std::string>& names,
+                           bool overwrite);
+
+}  // namespace kalvrex::kit

@@ -1,0 +1,38 @@
+#include "core/replacement_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "core/kit_failure.h"
+
+namespace kalvrex::kit {
+
+ReplacementFile::ReplacementFile(std::string final_path, mode_t mode)
+    : final_path_(std::move(final_path)) {
+  std::string dir = DirectoryOf(final_path_);
+  std::string pattern =
+      (dir == "." ? std::string() : dir + "/") + "." + BaseNameOf(final_path_) + ".kit-XXXXXX";
+  int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) FailSystem("cannot create a file beside " + final_path_, errno);
+  temp_path_ = pattern;
+  file_ = FileHandle(fd, final_path_);
+  if (::fchmod(fd, mode) != 0) FailSystem(final_path_, errno);
+}
+
+ReplacementFile::~ReplacementFile() {
+  if (!committed_) ::unlink(temp_path_.c_str());
+}
+
+void ReplacementFile::Commit(bool durable) {
+  if (durable) SyncFile(file_);
+  file_.Close();
+  if (::rename(temp_path_.c_str(), final_path_.c_str()) != 0) FailSystem(final_path_, errno);
+  committed_ = true;
+  if (durable) SyncDirectory(DirectoryOf(final_path_));
+}
+
+}  // namespace kalvrex::kit

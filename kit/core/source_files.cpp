@@ -1,0 +1,53 @@
+#include "core/source_files.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "core/dir_lookup.h"
+#include "core/kit_failure.h"
+
+namespace kalvrex::kit {
+
+namespace {
+
+SourceFile OpenOne(const std::string& asked) {
+  CheckPlainName(asked);
+  auto found = FindInCurrentDir(asked);
+  if (!found) Fail(asked + ": no such file");
+  SourceFile source;
+  source.name = *found;
+  source.file = OpenForReading(*found);
+  struct stat st {};
+  if (::fstat(source.file.fd(), &st) != 0) FailSystem(*found, errno);
+  if (!S_ISREG(st.st_mode)) Fail(*found + ": not a plain file");
+  source.size = static_cast<std::uint64_t>(st.st_size);
+  source.mtime = st.st_mtime;
+  source.mode = st.st_mode;
+  return source;
+}
+
+}  // namespace
+
+std::vector<SourceFile> OpenFilesToAdd(const std::vector<std::string>& names) {
+  std::vector<SourceFile> sources;
+  for (const std::string& asked : names) {
+    SourceFile source = OpenOne(asked);
+    bool seen = false;
+    for (const SourceFile& earlier : sources) seen = seen || earlier.name == source.name;
+    if (!seen) sources.push_back(std::move(source));
+  }
+  return sources;
+}
+
+unsigned DosAttributes(const SourceFile& source) {
+  constexpr unsigned kReadOnly = 0x01;
+  constexpr unsigned kArchive = 0x20;
+  return kArchive | ((source.mode & S_IWUSR) ? 0u : kReadOnly);
+}
+
+void FailChangedWhileRead(const SourceFile& source) {
+  Fail(source.name + ": changed while it was being read");
+}
+
+}  // namespace kalvrex::kit

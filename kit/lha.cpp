@@ -1,0 +1,31 @@
+// lha: e takes named members out of LZH archives (through lhasa); a adds
+// files to an LZH archive or makes one (lh0, header level 2).
+#include "core/command_line.h"
+#include "core/kit_main.h"
+#include "core/lzh_commands.h"
+
+namespace {
+
+using namespace kalvrex::kit;
+
+const Grammar kLha{
+    .program = "lha",
+    .commands = {{"e", Action::kExtract}, {"x", Action::kExtract}, {"a", Action::kAdd}},
+    .switches = {"/m", "-m"},
+    .switch_leads = "/-",
+};
+
+int LhaMain(const std::vector<std::string>& args) {
+  CommandLine line = ParseCommandLine(kLha, args);
+  if (line.action == Action::kExtract) {
+    // A member taken out replaces a file of its name, as the rows expect.
+    ExtractFromLzhArchive(line.archive, line.names, true);
+  } else {
+    AddToLzhArchive(line.archive, line.names);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunKitProgram("lha", argc, argv, LhaMain); }

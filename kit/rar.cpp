@@ -1,0 +1,31 @@
+// rar: x takes named members out of RAR 2.9 to 5 archives; a makes RAR 4.x
+// archives or adds to them, with the stored method.
+#include "core/command_line.h"
+#include "core/kit_main.h"
+#include "core/rar_add.h"
+#include "core/rar_extract.h"
+
+namespace {
+
+using namespace kalvrex::kit;
+
+const Grammar kRar{
+    .program = "rar",
+    .commands = {{"x", Action::kExtract}, {"e", Action::kExtract}, {"a", Action::kAdd}},
+    .switches = {"-o+", "-o-", "-c-", "-std", "-av-", "-y"},
+};
+
+int RarMain(const std::vector<std::string>& args) {
+  CommandLine line = ParseCommandLine(kRar, args);
+  bool keep = line.Has("-o-");
+  if (line.action == Action::kExtract) {
+    ExtractFromRarArchive(line.archive, line.names, !keep);
+  } else {
+    AddToRarArchive(line.archive, line.names, keep);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunKitProgram("rar", argc, argv, RarMain); }
