@@ -45,7 +45,8 @@ inline constexpr Converted kConverted = Convert(std::string_view(S.bytes, sizeof
 
 template <cp866_detail::Utf8Literal S>
 constexpr std::string_view operator""_cp() {
-  return std::string_view(cp866_detail::kConverted<S>.bytes.data(), cp866_detail::kConverted<S>.size);
+  return std::string_view(cp866_detail::kConverted<S>.bytes.data(),
+                          cp866_detail::kConverted<S>.size);
 }
 
 }  // namespace kalvrex

@@ -40,7 +40,8 @@ const std::array<SettingRow, 11> kSettingRows = {{
 
 void LoadSettings() {
   for (const SettingRow& row : kSettingRows) {
-    const Text<100> fallback = row.default_value.empty() ? Text<100>(HomeDir) : Text<100>(row.default_value);
+    const Text<100> fallback =
+        row.default_value.empty() ? Text<100>(HomeDir) : Text<100>(row.default_value);
     Text<100>& value = Settings.*row.value;
     value = CfgGetValue(row.key, "kalvrex.cfg", fallback);
     if (row.normalise != Normalise::kNone) TrimLeft(value);

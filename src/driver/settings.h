@@ -24,8 +24,8 @@ struct SettingsRecord {
 };
 
 inline SettingsRecord Settings;
-inline Text<255> HomeDir;   // ends in a backslash (or '/')
-inline Text<100> OutDir;    // empty unless UseAUUEcfg is "YES"
+inline Text<255> HomeDir;  // ends in a backslash (or '/')
+inline Text<100> OutDir;   // empty unless UseAUUEcfg is "YES"
 inline std::int16_t BoxCount = 0;
 inline Text<100> CurrentFile;  // the file the header being processed describes
 

@@ -48,7 +48,7 @@ TEST_F(RunLogTest, HeaderHoldsSixLinesWithTheStartDateAndTime) {
 
 TEST_F(RunLogTest, DateLineUsesEveryDayName) {
   const std::pair<int, std::string_view> days[] = {
-      {1, "Понед."_cp}, {2, "Вторник"_cp}, {3, "Среда"_cp},
+      {1, "Понед."_cp},  {2, "Вторник"_cp}, {3, "Среда"_cp},
       {4, "Четверг"_cp}, {5, "Пятница"_cp}, {6, "Субота"_cp},
   };
   for (const auto& [dow, name] : days) {
@@ -105,8 +105,8 @@ TEST_F(RunLogTest, LogRemovedDuringTheRunStopsTheNextLine) {
 }
 
 TEST(TwoDigitsTest, PadsOneDigitAndKeepsTheFirstTwo) {
-  const std::pair<std::uint16_t, const char*> cases[] = {
-      {0, "00"}, {7, "07"}, {10, "10"}, {59, "59"}, {123, "12"}, {65535, "65"}};
+  const std::pair<std::uint16_t, const char*> cases[] = {{0, "00"},  {7, "07"},   {10, "10"},
+                                                         {59, "59"}, {123, "12"}, {65535, "65"}};
   for (const auto& [n, text] : cases) EXPECT_EQ(TwoDigits(n).str(), text) << n;
 }
 

@@ -41,8 +41,11 @@ TEST(TrimLeftTest, RemovesBlanksOnly) {
 
 TEST(AddBackslashTest, EndsAPathOnce) {
   const std::pair<std::string, std::string> cases[] = {
-      {"C:\\IN", "C:\\IN\\"}, {"C:\\IN\\", "C:\\IN\\"}, {"", "\\"},
-      {"/srv/in/", "/srv/in/"}, {"/srv/in", "/srv/in\\"},
+      {"C:\\IN", "C:\\IN\\"},
+      {"C:\\IN\\", "C:\\IN\\"},
+      {"", "\\"},
+      {"/srv/in/", "/srv/in/"},
+      {"/srv/in", "/srv/in\\"},
       {std::string(99, 'x'), std::string(99, 'x') + "\\"},
       {std::string(100, 'x'), std::string(100, 'x')},
   };
@@ -60,9 +63,10 @@ TEST(UpperCaseTest, LatinOnly) {
 }
 
 TEST(ProgramDirTest, DirectoryPartUpToTheLastSeparator) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"C:\\BBS\\KALVREX.EXE", "C:\\BBS\\"}, {"C:KALVREX.EXE", "C:"},
-      {"KALVREX.EXE", ""}, {"/opt/kalvrex/kalvrex", "/opt/kalvrex/"}};
+  const std::pair<const char*, const char*> cases[] = {{"C:\\BBS\\KALVREX.EXE", "C:\\BBS\\"},
+                                                       {"C:KALVREX.EXE", "C:"},
+                                                       {"KALVREX.EXE", ""},
+                                                       {"/opt/kalvrex/kalvrex", "/opt/kalvrex/"}};
   for (const auto& [in, out] : cases) EXPECT_EQ(ProgramDir(in).str(), out) << in;
 }
 

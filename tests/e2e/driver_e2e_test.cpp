@@ -26,17 +26,20 @@ TEST(DriverE2e, NoArgumentShowsUsageAndLogsTheEmptyName) {
   const RunResult r = t.Run({});
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_NE(r.console.find("Запуск : kalvrex [filename.ext] </f>|</h>"), std::string::npos);
-  EXPECT_NE(r.console.find(" </h> - не использовать <filename.ext> (только *.hdr)"), std::string::npos);
+  EXPECT_NE(r.console.find(" </h> - не использовать <filename.ext> (только *.hdr)"),
+            std::string::npos);
   const auto log = LogLinesUtf8(t.home() / "kalvrex.log");
   ASSERT_EQ(log.size(), 7u);
   EXPECT_EQ(log[0], kRule);
-  EXPECT_EQ(log[1], "========================<< Log работы KALVREX v. 1.2.2>>========================");
+  EXPECT_EQ(log[1],
+            "========================<< Log работы KALVREX v. 1.2.2>>========================");
   EXPECT_EQ(log[2], kRule);
   EXPECT_TRUE(std::regex_match(
       log[3], std::regex("Дата запуска : (Воскр\\.|Понед\\.|Вторник|Среда|Четверг|Пятница|Субота), "
                          "[1-9][0-9]?-[1-9][0-9]?-[0-9]{4}")))
       << log[3];
-  EXPECT_TRUE(std::regex_match(log[4], std::regex("Время запуска : [0-2][0-9]:[0-5][0-9]:[0-5][0-9]")));
+  EXPECT_TRUE(
+      std::regex_match(log[4], std::regex("Время запуска : [0-2][0-9]:[0-5][0-9]:[0-5][0-9]")));
   EXPECT_EQ(log[5], kRule);
   EXPECT_EQ(log[6], "Файл  не найден.");
 }
@@ -92,14 +95,20 @@ TEST(DriverE2e, ScanPlanWithAutouueVisitsMainBoxOutDirAndEveryFilebox) {
   TestHome t;
   for (const char* d : {"in", "out", "r50", "ab-c", "x!y"}) t.Dir(d);
   const std::string root = t.root().string();
-  WriteFile(t.home() / "kalvrex.cfg",
-            "MainBox " + root + "/in\r\nAUUEPath " + root + "/auue\r\n");
-  WriteFile(t.root() / "auue" / "autouue.cfg",
-            "OutDir " + root + "/out\r\n"
-            "filebox R50.FILES " + root + "/r50\r\n"
-            "; filebox COMMENTED " + root + "/none\r\n"
-            "filebox AREA " + root + "/a-b-c\r\n"
-            "filebox BANG " + root + "/x!!!y\r\n");
+  WriteFile(t.home() / "kalvrex.cfg", "MainBox " + root + "/in\r\nAUUEPath " + root + "/auue\r\n");
+  WriteFile(t.root() / "auue" / "autouue.cfg", "OutDir " + root +
+                                                   "/out\r\n"
+                                                   "filebox R50.FILES " +
+                                                   root +
+                                                   "/r50\r\n"
+                                                   "; filebox COMMENTED " +
+                                                   root +
+                                                   "/none\r\n"
+                                                   "filebox AREA " +
+                                                   root +
+                                                   "/a-b-c\r\n"
+                                                   "filebox BANG " +
+                                                   root + "/x!!!y\r\n");
   const RunResult r = t.Run({"/f"});
   ASSERT_EQ(r.exit_code, 0) << r.console;
   const auto log = LogLinesUtf8(t.home() / "kalvrex.log");
@@ -204,10 +213,10 @@ TEST(DriverE2e, HomeThatCannotBeWrittenStopsWithCodeOne) {
   TestHome t;
   std::filesystem::permissions(t.root(), std::filesystem::perms(0755));
   std::filesystem::permissions(t.home(), std::filesystem::perms(0755));
-  const std::string command = "cd / && LANG=C.UTF-8 setpriv --reuid=65534 --regid=65534 --clear-groups " +
-                              (t.home() / "kalvrex").string() + " /h > " +
-                              (t.root() / "out.txt").string() + " 2>&1; echo $? > " +
-                              (t.root() / "rc.txt").string();
+  const std::string command =
+      "cd / && LANG=C.UTF-8 setpriv --reuid=65534 --regid=65534 --clear-groups " +
+      (t.home() / "kalvrex").string() + " /h > " + (t.root() / "out.txt").string() +
+      " 2>&1; echo $? > " + (t.root() / "rc.txt").string();
   std::filesystem::permissions(t.root(), std::filesystem::perms(0777));
   ASSERT_EQ(system(command.c_str()), 0);
   EXPECT_EQ(ReadFile(t.root() / "rc.txt"), "1\n");

@@ -24,8 +24,7 @@ class TestHome {
   fs::path Dir(const std::string& name) const;  // created under root()
   // Runs the program from cwd (default: root()) with the given words.
   RunResult Run(const std::vector<std::string>& args,
-                const std::map<std::string, std::string>& env = {},
-                const fs::path& cwd = {}) const;
+                const std::map<std::string, std::string>& env = {}, const fs::path& cwd = {}) const;
 
  private:
   fs::path root_;

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +31,9 @@ int main(int argc, char** argv) {
     return is_nul;
   });
   if (words[0] == "copy") {
+    // DOS separators; the tests name their directories in capitals.
+    for (std::size_t i = 1; i < words.size(); ++i)
+      std::replace(words[i].begin(), words[i].end(), '\\', '/');
     std::error_code ec;
     std::filesystem::copy_file(words.at(1), words.at(2),
                                std::filesystem::copy_options::overwrite_existing, ec);

@@ -11,7 +11,8 @@ class ScanRecordingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     in = t.Dir("in");
-    WriteFile(t.home() / "kalvrex.cfg", "UseAUUEcfg NO\r\nCounter YES\r\nMainBox ..\\in\r\n" + extra_cfg);
+    WriteFile(t.home() / "kalvrex.cfg",
+              "UseAUUEcfg NO\r\nCounter YES\r\nMainBox ..\\in\r\n" + extra_cfg);
   }
   RunResult Scan() {
     return t.Run({"/h"}, {{"COMSPEC", RECORDING_COMSPEC},
@@ -36,8 +37,9 @@ TEST_F(ScanRecordingTest, PlainFileRunsTheNewArchiveRowAndIsKeptWhenNoArchiveCam
   WriteFile(in / "NEWS.TXT", "news\r\n");
   const RunResult r = Scan();
   ASSERT_EQ(r.exit_code, 0) << r.console;
-  EXPECT_EQ(Recorded(), (std::vector<std::string>{
-                            " /c rar a -o- -av- -c- -std NEWS.rar NEWS.TXT file_id.diz NEWS.HDR "}));
+  EXPECT_EQ(Recorded(),
+            (std::vector<std::string>{
+                " /c rar a -o- -av- -c- -std NEWS.rar NEWS.TXT file_id.diz NEWS.HDR "}));
   EXPECT_TRUE(fs::exists(in / "NEWS.TXT")) << "no archive was made: the file must stay";
   EXPECT_FALSE(fs::exists(in / "NEWS.HDR"));
   EXPECT_EQ(Cp866ToUtf8ByIconv(ReadFile(in / "file_id.diz")),
@@ -46,9 +48,9 @@ TEST_F(ScanRecordingTest, PlainFileRunsTheNewArchiveRowAndIsKeptWhenNoArchiveCam
             "NEWS.RAR    [000] Weekly news\r\n"
             "                     Пришло из эхи: R50.NEWS\r\n");
   const auto log = LogLinesUtf8(t.home() / "kalvrex.log");
-  EXPECT_NE(std::find(log.begin(), log.end(),
-                      "Файл NEWS.TXT оставлен: архив NEWS.RAR его не содержит."),
-            log.end());
+  EXPECT_NE(
+      std::find(log.begin(), log.end(), "Файл NEWS.TXT оставлен: архив NEWS.RAR его не содержит."),
+      log.end());
 }
 
 TEST_F(ScanRecordingTest, ArchiveRunsItsExtractionRowThenItsAddingRow) {

@@ -59,21 +59,21 @@ TEST_F(KeywordFileTest, ValuesFirstLinesAndCounts) {
       {"comment after two letters", Line("Ma;inBox c:\\a"), "MainBox", "DEF", "DEF", 0},
       {"semicolon further right", Line("MainBox c:\\a;b"), "MainBox", " C:\\A;B", " C:\\A;B", 1},
       {"79 characters give a value", Line(l79), "MainBox", up79, up79, 1},
-      {"80 characters give none, a later line does",
-       Line(l80) + Line("MainBox c:\\b"), "MainBox", " C:\\B", "DEF", 2},
-      {"key beyond column 100 is unseen", Line(std::string(100, 'y') + " MainBox c:\\z"),
-       "MainBox", "DEF", "DEF", 0},
-      {"key after column 80 is counted, gives nothing",
-       Line(std::string(85, 'y') + "MainBox"), "MainBox", "DEF", "DEF", 1},
-      {"bare LF lines read as one line", "DelHdr no\nMainBox c:\\m\n", "MainBox",
-       " C:\\M\n", " C:\\M\n", 1},
+      {"80 characters give none, a later line does", Line(l80) + Line("MainBox c:\\b"), "MainBox",
+       " C:\\B", "DEF", 2},
+      {"key beyond column 100 is unseen", Line(std::string(100, 'y') + " MainBox c:\\z"), "MainBox",
+       "DEF", "DEF", 0},
+      {"key after column 80 is counted, gives nothing", Line(std::string(85, 'y') + "MainBox"),
+       "MainBox", "DEF", "DEF", 1},
+      {"bare LF lines read as one line", "DelHdr no\nMainBox c:\\m\n", "MainBox", " C:\\M\n",
+       " C:\\M\n", 1},
       {"bare LF: the first key decides", "MainBox c:\\m\nDelHdr no\n", "MainBox",
        " C:\\M\nDELHDR NO\n", " C:\\M\nDELHDR NO\n", 1},
-      {"Ctrl-Z ends the text", Line("DelHdr no") + "\x1A" + Line("MainBox c:\\m"), "MainBox",
-       "DEF", "DEF", 0},
+      {"Ctrl-Z ends the text", Line("DelHdr no") + "\x1A" + Line("MainBox c:\\m"), "MainBox", "DEF",
+       "DEF", 0},
       {"CR only line ends", "DelHdr no\rMainBox c:\\m\r", "MainBox", " C:\\M", " C:\\M", 1},
-      {"NUL and 8-bit bytes are characters", Line(std::string("MainBox a\0\xE9", 11)),
-       "MainBox", std::string(" A\0\xE9", 4), std::string(" A\0\xE9", 4), 1},
+      {"NUL and 8-bit bytes are characters", Line(std::string("MainBox a\0\xE9", 11)), "MainBox",
+       std::string(" A\0\xE9", 4), std::string(" A\0\xE9", 4), 1},
       {"last line without a line end", "MainBox c:\\last", "MainBox", " C:\\LAST", " C:\\LAST", 1},
       {"empty key is carried by no line", Line("MainBox c:\\m"), "", "DEF", "DEF", 0},
       {"empty file", "", "MainBox", "DEF", "DEF", 0},
@@ -88,7 +88,8 @@ TEST_F(KeywordFileTest, ValuesFirstLinesAndCounts) {
 
 TEST_F(KeywordFileTest, NthLineCountsLongLinesAndMissingNumbersGiveTheDefault) {
   const std::string l80 = "filebox " + std::string(72, 'x');
-  Write(Line("filebox A c:\\a") + Line("; filebox NOT c:\\n") + Line(l80) + Line("filebox C c:\\c"));
+  Write(Line("filebox A c:\\a") + Line("; filebox NOT c:\\n") + Line(l80) +
+        Line("filebox C c:\\c"));
   EXPECT_EQ(CfgCountKey("filebox", "test.cfg"), 3);
   EXPECT_EQ(CfgGetNth("filebox", "test.cfg", 1, "").str(), " A C:\\A");
   EXPECT_EQ(CfgGetNth("filebox", "test.cfg", 2, "").str(), "");
