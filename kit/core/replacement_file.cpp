@@ -35,4 +35,13 @@ void ReplacementFile::Commit(bool durable) {
   if (durable) SyncDirectory(DirectoryOf(final_path_));
 }
 
+void PutInPlace(const std::string& made, const std::string& final_path, mode_t mode) {
+  FileHandle file = OpenForReading(made);
+  if (::fchmod(file.fd(), mode) != 0) FailSystem(final_path, errno);
+  SyncFile(file);
+  file.Close();
+  if (::rename(made.c_str(), final_path.c_str()) != 0) FailSystem(final_path, errno);
+  SyncDirectory(DirectoryOf(final_path));
+}
+
 }  // namespace kalvrex::kit

@@ -32,4 +32,8 @@ class ReplacementFile {
   bool committed_ = false;
 };
 
+// Puts a finished file that a host tool wrote (in a directory beside the
+// final name) in place the same durable way: mode, sync, rename, sync.
+void PutInPlace(const std::string& made, const std::string& final_path, mode_t mode);
+
 }  // namespace kalvrex::kit

@@ -1,0 +1,16 @@
+#pragma once
+// The arj commands, over Debian's arj: "x" takes named members out, matched
+// without regard to case as DOS arj matches them (Debian's arj does not);
+// "a" adds files, replacing members of those names in any letter case.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kalvrex::kit {
+
+void ExtractFromArjArchive(std::string_view archive, const std::vector<std::string>& names,
+                           bool overwrite);
+
+void AddToArjArchive(std::string_view archive, const std::vector<std::string>& names);
+
+}  // namespace kalvrex::kit

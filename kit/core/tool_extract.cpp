@@ -1,0 +1,51 @@
+#include "core/tool_extract.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <memory>
+
+#include "core/checksum.h"
+#include "core/kit_failure.h"
+
+namespace kalvrex::kit {
+
+namespace {
+
+std::vector<std::string> EntriesOf(const std::string& dir, const std::string& own) {
+  std::vector<std::string> entries;
+  std::unique_ptr<DIR, int (*)(DIR*)> handle(::opendir(dir.c_str()), ::closedir);
+  if (!handle) FailSystem(dir, errno);
+  while (dirent* entry = ::readdir(handle.get())) {
+    std::string name = entry->d_name;
+    if (name != "." && name != ".." && name != own) entries.push_back(name);
+  }
+  return entries;
+}
+
+}  // namespace
+
+void TakeToolOutput(const PrivateDir& work, const std::string& own, const ExpectedMember& expected,
+                    MemberOutput& out) {
+  std::vector<std::string> entries = EntriesOf(work.path(), own);
+  std::string where = expected.archive + ": " + expected.name;
+  if (entries.size() != 1) Fail(where + " was not taken out");
+  std::string made = work.Inside(entries.front());
+  struct stat st {};
+  if (::lstat(made.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    Fail(where + " is not a plain file; refused");
+  }
+  FileHandle file = OpenForReading(made);
+  std::uint32_t crc = 0;
+  std::uint64_t size = 0;
+  for (;;) {
+    std::string block = ReadAt(file, size, 1 << 20);
+    if (block.empty()) break;
+    crc = Crc32(crc, block);
+    out.Write(block);
+    size += block.size();
+  }
+  if (size != expected.size || crc != expected.crc) Fail(where + " is damaged (CRC or size)");
+}
+
+}  // namespace kalvrex::kit

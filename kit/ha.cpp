@@ -1,0 +1,29 @@
+// ha: e takes named stored members out of HA archives; a adds files to an
+// HA archive or makes one, with the stored method.
+#include "core/command_line.h"
+#include "core/ha_commands.h"
+#include "core/kit_main.h"
+
+namespace {
+
+using namespace kalvrex::kit;
+
+const Grammar kHa{
+    .program = "ha",
+    .commands = {{"e", Action::kExtract}, {"x", Action::kExtract}, {"a", Action::kAdd}},
+    .switches = {},
+};
+
+int HaMain(const std::vector<std::string>& args) {
+  CommandLine line = ParseCommandLine(kHa, args);
+  if (line.action == Action::kExtract) {
+    ExtractFromHaArchive(line.archive, line.names);
+  } else {
+    AddToHaArchive(line.archive, line.names);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunKitProgram("ha", argc, argv, HaMain); }

@@ -1,0 +1,25 @@
+// pkzip: -a adds files to a ZIP archive or makes one. Over Info-ZIP's zip.
+#include "core/command_line.h"
+#include "core/kit_main.h"
+#include "core/zip_commands.h"
+
+namespace {
+
+using namespace kalvrex::kit;
+
+const Grammar kPkzip{
+    .program = "pkzip",
+    .commands = {},
+    .implied = Action::kAdd,
+    .switches = {"-a"},
+};
+
+int PkzipMain(const std::vector<std::string>& args) {
+  CommandLine line = ParseCommandLine(kPkzip, args);
+  AddToZipArchive(line.archive, line.names);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunKitProgram("pkzip", argc, argv, PkzipMain); }
