@@ -113,5 +113,28 @@ TEST_F(SavedRecordingTest, GarbageWithNulBytesAndCrOnlyLinesDoesNoHarm) {
   EXPECT_EQ(ReadFile(t.root() / "SOFT" / "CR.TXT"), "keep me");
 }
 
+TEST_F(SavedRecordingTest, ManyRecordsWithoutArchiversLoseNothing) {
+  // No interpreter at all: every record is routed, described and listed,
+  // nothing is packed, and so nothing may be deleted.
+  std::string saved;
+  const char* areas[] = {"R50.NEWS", "R50.SOFT", "NOWHERE"};
+  const fs::path dirs[] = {t.root() / "NEWS", t.root() / "SOFT", t.root() / "IN"};
+  for (int i = 0; i < 3000; ++i) {
+    const std::string name = "F" + std::to_string(100000 + i) + ".TXT";
+    saved += std::string("Area:   ") + areas[i % 3] + "\r\nSubj:   file " + std::to_string(i) +
+             "\r\nFile:   " + name + "\r\n" + std::string(150, 'z') + "\r\n";
+    if (i % 100 == 0) WriteFile(dirs[i % 3] / name, "received");
+  }
+  WriteFile(t.home() / "saved.txt", saved);
+  const RunResult r = t.Run({"saved.txt"}, {{"COMSPEC", ""}});
+  ASSERT_EQ(r.exit_code, 0) << r.console;
+  for (int i = 0; i < 3000; i += 100) {
+    const std::string name = "F" + std::to_string(100000 + i) + ".TXT";
+    EXPECT_EQ(ReadFile(dirs[i % 3] / name), "received") << name;
+  }
+  const std::string bbs = ReadFile(t.root() / "SOFT" / "files.bbs");
+  EXPECT_EQ(std::count(bbs.begin(), bbs.end(), '\n'), 2000) << "1000 entries of two lines";
+}
+
 }  // namespace
 }  // namespace kalvrex::e2e
