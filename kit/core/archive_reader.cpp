@@ -62,8 +62,8 @@ void CopyEntryData(struct archive* reader, archive_entry* entry, const std::stri
     if (rc < ARCHIVE_WARN) {
       Fail(path + ": cannot take out " + std::string(member) + ": " + archive_error_string(reader));
     }
-    WriteAllAt(out.file(), static_cast<std::uint64_t>(offset),
-               std::string_view(static_cast<const char*>(block), size));
+    out.WriteAt(static_cast<std::uint64_t>(offset),
+                std::string_view(static_cast<const char*>(block), size));
   }
   // A hole at the end leaves the file short of its size.
   if (archive_entry_size_is_set(entry) &&

@@ -3,7 +3,6 @@
 #include <iostream>
 
 #include "core/archive_target.h"
-#include "core/checksum.h"
 #include "core/ha_archive.h"
 #include "core/kit_failure.h"
 #include "core/member_extract.h"
@@ -42,17 +41,10 @@ void ExtractOne(const FileHandle& archive, const std::vector<HaMember>& members,
     Fail(archive.name() + ": " + member.name + " is damaged (its sizes differ)");
   }
   MemberOutput out(asked, true);
-  std::uint32_t crc = 0;
-  std::uint64_t at = member.offset + member.header_size;
-  for (std::uint64_t left = member.packed_size; left > 0;) {
-    std::string block = ReadAt(archive, at, left < (1u << 20) ? left : (1u << 20));
-    if (block.empty()) Fail(archive.name() + ": cut short");
-    crc = Crc32(crc, block);
-    out.Write(block);
-    at += block.size();
-    left -= block.size();
+  CopyRange(archive, member.offset + member.header_size, member.packed_size, out.file());
+  if (out.WrittenCrc32() != member.crc) {
+    Fail(archive.name() + ": " + member.name + " is damaged (CRC)");
   }
-  if (crc != member.crc) Fail(archive.name() + ": " + member.name + " is damaged (CRC)");
   out.Commit();
   ReportTakenOut(member.name, out.target());
 }

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "core/checksum.h"
 #include "core/dir_lookup.h"
 #include "core/kit_failure.h"
 
@@ -21,6 +22,26 @@ MemberOutput::MemberOutput(std::string_view asked_name, bool overwrite) {
     FailSystem(target, errno);
   }
   output_.emplace(target, NewFileMode());
+}
+
+void MemberOutput::WriteAt(std::uint64_t offset, std::string_view bytes) {
+  WriteAllAt(output_->file(), offset, bytes);
+  if (offset != end_) in_order_ = false;
+  crc_ = Crc32(crc_, bytes);
+  end_ = offset + bytes.size();
+}
+
+std::uint32_t MemberOutput::WrittenCrc32() const {
+  std::uint64_t size = WrittenSize();
+  if (in_order_ && end_ == size) return crc_;
+  std::uint32_t crc = 0;
+  for (std::uint64_t at = 0; at < size;) {
+    std::string block = ReadAt(output_->file(), at, 1 << 20);
+    if (block.empty()) break;
+    crc = Crc32(crc, block);
+    at += block.size();
+  }
+  return crc;
 }
 
 }  // namespace kalvrex::kit

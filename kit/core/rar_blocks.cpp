@@ -26,12 +26,15 @@ bool HeaderCrcHolds(std::string_view header) {
 void ReadFileFields(const FileHandle& file, std::string_view header, RarBlock& block) {
   if (header.size() < kFileFixed) FailDamaged(file, "file header too short");
   std::uint64_t packed = Le32(header, 7);
+  block.unpacked_size = Le32(header, 11);
   std::size_t name_at = kFileFixed;
   if (block.flags & kLarge) {
     if (header.size() < kFileFixed + 8) FailDamaged(file, "file header too short");
     packed |= static_cast<std::uint64_t>(Le32(header, 32)) << 32;
+    block.unpacked_size |= static_cast<std::uint64_t>(Le32(header, 36)) << 32;
     name_at += 8;
   }
+  block.file_crc = Le32(header, 16);
   std::size_t name_size = Le16(header, 26);
   if (name_at + name_size > header.size()) FailDamaged(file, "name runs past its header");
   block.host_os = Byte(header, 15);

@@ -21,6 +21,8 @@ struct RarBlock {
   std::uint8_t host_os = 0;
   std::uint8_t unpack_version = 0;
   std::uint8_t method = 0;
+  std::uint32_t file_crc = 0;  // CRC-32 of the unpacked bytes
+  std::uint64_t unpacked_size = 0;
 };
 
 struct RarArchive {

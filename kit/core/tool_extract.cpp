@@ -5,7 +5,6 @@
 
 #include <memory>
 
-#include "core/checksum.h"
 #include "core/kit_failure.h"
 
 namespace kalvrex::kit {
@@ -36,16 +35,10 @@ void TakeToolOutput(const PrivateDir& work, const std::string& own, const Expect
     Fail(where + " is not a plain file; refused");
   }
   FileHandle file = OpenForReading(made);
-  std::uint32_t crc = 0;
-  std::uint64_t size = 0;
-  for (;;) {
-    std::string block = ReadAt(file, size, 1 << 20);
-    if (block.empty()) break;
-    crc = Crc32(crc, block);
-    out.Write(block);
-    size += block.size();
+  CopyRange(file, 0, FileSize(file), out.file());
+  if (out.WrittenSize() != expected.size || out.WrittenCrc32() != expected.crc) {
+    Fail(where + " is damaged (CRC or size)");
   }
-  if (size != expected.size || crc != expected.crc) Fail(where + " is damaged (CRC or size)");
 }
 
 }  // namespace kalvrex::kit

@@ -1,0 +1,131 @@
+#include "kit_test_support.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace kalvrex::kit::testing {
+
+namespace fs = std::filesystem;
+
+std::string KitProgram(std::string_view name) {
+  static const std::map<std::string, std::string, std::less<>> programs = {
+      {"rar", KIT_RAR}, {"arj", KIT_ARJ},     {"lha", KIT_LHA},
+      {"ha", KIT_HA},   {"pkzip", KIT_PKZIP}, {"pkunzip", KIT_PKUNZIP}};
+  return programs.find(name)->second;
+}
+
+std::string Fixture(std::string_view name) {
+  return std::string(KIT_FIXTURES) + "/" + std::string(name);
+}
+
+namespace {
+
+// The child's side of Run: its directory, streams and limits, then exec.
+[[noreturn]] void StartChild(const std::vector<std::string>& argv, const std::string& cwd,
+                             const RunOptions& options, int out_fd, int err_fd) {
+  int null_fd = ::open("/dev/null", O_RDONLY);
+  if (::chdir(cwd.c_str()) != 0 || null_fd < 0) ::_exit(126);
+  ::dup2(null_fd, 0);
+  ::dup2(out_fd, 1);
+  ::dup2(err_fd, 2);
+  if (options.file_size_limit != 0) {
+    rlimit limit{options.file_size_limit, options.file_size_limit};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  if (!options.path.empty()) ::setenv("PATH", options.path.c_str(), 1);
+  std::vector<char*> args;
+  for (const std::string& word : argv) args.push_back(const_cast<char*>(word.c_str()));
+  args.push_back(nullptr);
+  ::execvp(args[0], args.data());
+  ::_exit(127);
+}
+
+std::string Drain(FILE* file) {
+  std::rewind(file);
+  std::ostringstream text;
+  char buffer[4096];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, file)) text.write(buffer, n);
+  std::fclose(file);
+  return text.str();
+}
+
+}  // namespace
+
+RunResult Run(const std::vector<std::string>& argv, const std::string& cwd,
+              const RunOptions& options) {
+  FILE* out = std::tmpfile();
+  FILE* err = std::tmpfile();
+  pid_t pid = ::fork();
+  if (pid == 0) StartChild(argv, cwd, options, ::fileno(out), ::fileno(err));
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  RunResult result;
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = Drain(out);
+  result.err = Drain(err);
+  return result;
+}
+
+RunResult Kit(std::string_view program, const std::vector<std::string>& args,
+              const std::string& cwd, const RunOptions& options) {
+  std::vector<std::string> argv = {KitProgram(program)};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return Run(argv, cwd, options);
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteBytes(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool Exists(const std::string& path) {
+  std::error_code ignored;
+  return fs::exists(fs::symlink_status(path, ignored));
+}
+
+std::vector<std::string> DirNames(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void KitTest::SetUp() {
+  std::string pattern = (fs::temp_directory_path() / "kit-test-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  dir_ = pattern;
+}
+
+void KitTest::TearDown() {
+  std::error_code ignored;
+  fs::remove_all(dir_, ignored);
+}
+
+void KitTest::CopyFixture(std::string_view fixture, std::string_view as) const {
+  Write(as, ReadBytes(Fixture(fixture)));
+}
+
+RunResult KitTest::Kit(std::string_view program, const std::vector<std::string>& args,
+                       const RunOptions& options) const {
+  return testing::Kit(program, args, dir_, options);
+}
+
+}  // namespace kalvrex::kit::testing

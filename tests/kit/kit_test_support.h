@@ -1,0 +1,64 @@
+#pragma once
+// Running kit programs and host tools in a scratch directory of their own,
+// and the small file helpers the kit tests share.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace kalvrex::kit::testing {
+
+// The built kit programs and the fixture archives.
+std::string KitProgram(std::string_view name);
+std::string Fixture(std::string_view name);
+
+struct RunResult {
+  int exit_code = -1;  // -1 when killed
+  std::string out;
+  std::string err;
+};
+
+struct RunOptions {
+  std::uint64_t file_size_limit = 0;  // RLIMIT_FSIZE for the child; 0: none
+  std::string path;                   // PATH for the child; empty: the test's own
+};
+
+// Runs argv (argv[0] a path, or a name on PATH) with cwd as its current
+// directory and standard input from the null device.
+RunResult Run(const std::vector<std::string>& argv, const std::string& cwd,
+              const RunOptions& options = {});
+
+// A kit program by name: Kit("rar", {"a", ...}).
+RunResult Kit(std::string_view program, const std::vector<std::string>& args,
+              const std::string& cwd, const RunOptions& options = {});
+
+std::string ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, std::string_view bytes);
+bool Exists(const std::string& path);
+// The names in a directory, sorted, without "." and "..".
+std::vector<std::string> DirNames(const std::string& dir);
+
+// Each test gets an empty directory, removed afterwards.
+class KitTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  std::string At(std::string_view name) const { return dir_ + "/" + std::string(name); }
+  void Write(std::string_view name, std::string_view bytes) const { WriteBytes(At(name), bytes); }
+  std::string Read(std::string_view name) const { return ReadBytes(At(name)); }
+  void CopyFixture(std::string_view fixture, std::string_view as) const;
+  RunResult Kit(std::string_view program, const std::vector<std::string>& args,
+                const RunOptions& options = {}) const;
+  RunResult Tool(const std::vector<std::string>& argv) const { return testing::Run(argv, dir_); }
+  const std::string& dir() const { return dir_; }
+
+ private:
+  std::string dir_;
+};
+
+}  // namespace kalvrex::kit::testing

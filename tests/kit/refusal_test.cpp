@@ -1,0 +1,170 @@
+// What every kit program refuses, row by row of the command table: unknown
+// commands and switches, missing files, paths and links, and the rows that
+// name nothing to add.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "kit_test_support.h"
+
+namespace kalvrex::kit::testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+// Each archive kind as the command table forms its rows.
+struct Kind {
+  const char* name;
+  const char* archive;
+  const char* add_program;
+  std::vector<std::string> add;  // the row's words before the files
+  const char* extract_program;
+  std::vector<std::string> extract;  // the row's words before the member
+};
+
+const Kind kKinds[] = {
+    {"RAR",
+     "T.RAR",
+     "rar",
+     {"a", "-o-", "-av-", "-c-", "-std", "T.RAR"},
+     "rar",
+     {"x", "-o+", "-c-", "-std", "-av-", "T.RAR"}},
+    {"HA", "T.HA", "ha", {"a", "T.HA"}, "ha", {"e", "T.HA"}},
+    {"ARJ", "T.ARJ", "arj", {"a", "T.ARJ"}, "arj", {"x", "-y", "T.ARJ"}},
+    {"LZH", "T.LZH", "lha", {"a", "T.LZH"}, "lha", {"e", "/m", "T.LZH"}},
+    {"ZIP", "T.ZIP", "pkzip", {"-a", "T.ZIP"}, "pkunzip", {"-e", "-o", "T.ZIP"}},
+};
+
+std::vector<std::string> With(std::vector<std::string> words,
+                              const std::vector<std::string>& more) {
+  words.insert(words.end(), more.begin(), more.end());
+  return words;
+}
+
+class RefusalTest : public KitTest {
+ protected:
+  void MakeArchive(const Kind& kind) {
+    Write("file_id.diz", "description\r\n");
+    RunResult run = Kit(kind.add_program, With(kind.add, {"file_id.diz"}));
+    ASSERT_EQ(run.exit_code, 0) << kind.name << ": " << run.err;
+    ASSERT_EQ(::unlink(At("file_id.diz").c_str()), 0);
+  }
+};
+
+TEST_F(RefusalTest, UnknownCommandsAndSwitchesFailClearly) {
+  const std::pair<const char*, std::vector<std::string>> cases[] = {
+      {"rar", {}},
+      {"rar", {"d", "T.RAR", "X"}},
+      {"rar", {"a", "-ep1", "T.RAR", "X"}},
+      {"arj", {"l", "T.ARJ"}},
+      {"arj", {"x", "-r", "T.ARJ", "X"}},
+      {"lha", {"l", "T.LZH"}},
+      {"lha", {"e", "/x", "T.LZH", "X"}},
+      {"ha", {"a21", "T.HA", "X"}},
+      {"pkzip", {"-d", "T.ZIP", "X"}},
+      {"pkunzip", {"-x", "T.ZIP", "X"}},
+  };
+  Write("X", "x");
+  for (const auto& [program, args] : cases) {
+    RunResult run = Kit(program, args);
+    EXPECT_EQ(run.exit_code, 2) << program << " " << ::testing::PrintToString(args);
+    EXPECT_THAT(run.err, HasSubstr("usage:")) << program;
+    EXPECT_EQ(DirNames(dir()), std::vector<std::string>{"X"}) << program;
+  }
+}
+
+// Real archivers would take an empty list as *.* and pack the directory.
+TEST_F(RefusalTest, RowsThatNameNothingChangeNothing) {
+  for (const Kind& kind : kKinds) {
+    RunResult run = Kit(kind.add_program, kind.add);
+    EXPECT_EQ(run.exit_code, 0) << kind.name << ": " << run.err;
+    EXPECT_TRUE(DirNames(dir()).empty()) << kind.name;
+  }
+  for (const Kind& kind : kKinds) {
+    MakeArchive(kind);
+    std::string before = Read(kind.archive);
+    EXPECT_EQ(Kit(kind.add_program, kind.add).exit_code, 0) << kind.name;
+    EXPECT_EQ(Read(kind.archive), before) << kind.name;
+  }
+}
+
+TEST_F(RefusalTest, AMissingFileFailsTheWholeCommand) {
+  for (const Kind& kind : kKinds) {
+    Write("file_id.diz", "d");
+    RunResult run = Kit(kind.add_program, With(kind.add, {"file_id.diz", "GONE.HDR"}));
+    EXPECT_NE(run.exit_code, 0) << kind.name;
+    EXPECT_THAT(run.err, HasSubstr("GONE.HDR")) << kind.name;
+    EXPECT_EQ(DirNames(dir()), std::vector<std::string>{"file_id.diz"}) << kind.name;
+    RunResult missing = Kit(kind.extract_program, With(kind.extract, {"file_id.diz"}));
+    EXPECT_NE(missing.exit_code, 0) << kind.name;
+  }
+}
+
+TEST_F(RefusalTest, MembersMustBeNamedPlainly) {
+  for (const Kind& kind : kKinds) {
+    MakeArchive(kind);
+    for (const char* asked : {"../file_id.diz", "/tmp/file_id.diz", "sub/file_id.diz", "*.diz"}) {
+      RunResult run = Kit(kind.extract_program, With(kind.extract, {asked}));
+      EXPECT_NE(run.exit_code, 0) << kind.name << " " << asked;
+      // For lha a leading '/' makes a switch, as on DOS.
+      EXPECT_THAT(run.err, ::testing::AnyOf(HasSubstr("refused name"), HasSubstr("unknown switch")))
+          << kind.name << " " << asked;
+    }
+    RunResult none = Kit(kind.extract_program, kind.extract);
+    EXPECT_NE(none.exit_code, 0) << kind.name;
+    EXPECT_EQ(DirNames(dir()), std::vector<std::string>{kind.archive}) << kind.name;
+    ASSERT_EQ(::unlink(At(kind.archive).c_str()), 0);
+  }
+}
+
+TEST_F(RefusalTest, ALinkAtTheTargetIsLeftAlone) {
+  Write("victim", "keep");
+  for (const Kind& kind : kKinds) {
+    MakeArchive(kind);
+    ASSERT_EQ(::symlink("victim", At("FILE_ID.DIZ").c_str()), 0);
+    RunResult run = Kit(kind.extract_program, With(kind.extract, {"file_id.diz"}));
+    EXPECT_NE(run.exit_code, 0) << kind.name;
+    EXPECT_THAT(run.err, HasSubstr("link")) << kind.name;
+    EXPECT_EQ(Read("victim"), "keep") << kind.name;
+    EXPECT_EQ(DirNames(dir()), (std::vector<std::string>{"FILE_ID.DIZ", kind.archive, "victim"}))
+        << kind.name;
+    ASSERT_EQ(::unlink(At("FILE_ID.DIZ").c_str()), 0);
+    ASSERT_EQ(::unlink(At(kind.archive).c_str()), 0);
+  }
+}
+
+TEST_F(RefusalTest, LinkedFilesAndArchivesAreNotFollowed) {
+  Write("real.txt", "r");
+  ASSERT_EQ(::symlink("real.txt", At("LINK.TXT").c_str()), 0);
+  for (const Kind& kind : kKinds) {
+    RunResult run = Kit(kind.add_program, With(kind.add, {"LINK.TXT"}));
+    EXPECT_NE(run.exit_code, 0) << kind.name;
+    EXPECT_THAT(run.err, HasSubstr("link")) << kind.name;
+    MakeArchive(kind);
+    std::string moved = std::string("real-") + kind.archive;
+    ASSERT_EQ(::rename(At(kind.archive).c_str(), At(moved).c_str()), 0);
+    ASSERT_EQ(::symlink(moved.c_str(), At(kind.archive).c_str()), 0);
+    std::string before = Read(moved);
+    EXPECT_NE(Kit(kind.add_program, With(kind.add, {"real.txt"})).exit_code, 0) << kind.name;
+    EXPECT_EQ(Read(moved), before) << kind.name;
+    struct stat st {};
+    ASSERT_EQ(::lstat(At(kind.archive).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << kind.name;
+  }
+}
+
+// As on DOS: the exact name first, then the first case-blind match in byte
+// order; a new archive is made under the name as written.
+TEST_F(RefusalTest, FilesAreFoundAsDosFindsThem) {
+  Write("NEWS.TXT", "upper");
+  Write("news.txt", "lower");
+  ASSERT_EQ(Kit("rar", {"a", "T.rar", "News.Txt", "news.txt"}).exit_code, 0);
+  EXPECT_EQ(Tool({"bsdtar", "-tf", "T.rar"}).out, "NEWS.TXT\nnews.txt\n");
+  EXPECT_EQ(Tool({"bsdtar", "-xOf", "T.rar", "NEWS.TXT"}).out, "upper");
+  EXPECT_TRUE(Exists(At("T.rar")));
+}
+
+}  // namespace
+}  // namespace kalvrex::kit::testing

@@ -1,0 +1,126 @@
+// The kit's pkunzip and pkzip on rows E5 and A4, over Info-ZIP: archives
+// that zip makes during the test, and the results read by unzip and lsar.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "kit_test_support.h"
+
+namespace kalvrex::kit::testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+class ZipTest : public KitTest {
+ protected:
+  void MakeDosArchive() {
+    ASSERT_EQ(::mkdir(At("SUB").c_str(), 0755), 0);
+    Write("SUB/FILE_ID.DIZ", "under a path\r\n");
+    Write("FILE_ID.DIZ", "DOS description\r\n");
+    ASSERT_EQ(Tool({"zip", "-q", "T.ZIP", "SUB/FILE_ID.DIZ", "FILE_ID.DIZ"}).exit_code, 0);
+    std::remove(At("FILE_ID.DIZ").c_str());
+  }
+};
+
+TEST_F(ZipTest, ExtractionRowFindsTheTopLevelMemberInAnyCase) {
+  MakeDosArchive();
+  RunResult run = Kit("pkunzip", {"-e", "-o", "T.ZIP", "file_id.diz"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(Read("file_id.diz"), "DOS description\r\n");
+  EXPECT_EQ(DirNames(dir()), (std::vector<std::string>{"SUB", "T.ZIP", "file_id.diz"}));
+}
+
+TEST_F(ZipTest, OverwritesOnlyWhenAsked) {
+  MakeDosArchive();
+  Write("file_id.diz", "mine");
+  EXPECT_NE(Kit("pkunzip", {"-e", "T.ZIP", "file_id.diz"}).exit_code, 0);
+  EXPECT_EQ(Read("file_id.diz"), "mine");
+  ASSERT_EQ(Kit("pkunzip", {"-e", "-o", "T.ZIP", "file_id.diz"}).exit_code, 0);
+  EXPECT_EQ(Read("file_id.diz"), "DOS description\r\n");
+}
+
+TEST_F(ZipTest, AddingRowAddsAndReplacesInAnyCase) {
+  MakeDosArchive();
+  Write("file_id.diz", "new description\r\n");
+  Write("T.HDR", "header\r\n");
+  RunResult run = Kit("pkzip", {"-a", "T.ZIP", "file_id.diz", "T.HDR"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(Tool({"unzip", "-Z1", "T.ZIP"}).out, "SUB/FILE_ID.DIZ\nfile_id.diz\nT.HDR\n");
+  EXPECT_EQ(Tool({"unzip", "-tq", "T.ZIP"}).exit_code, 0);
+  EXPECT_EQ(Tool({"lsar", "-t", "T.ZIP"}).exit_code, 0);
+  EXPECT_EQ(Tool({"unzip", "-p", "T.ZIP", "T.HDR"}).out, "header\r\n");
+}
+
+TEST_F(ZipTest, NamesAreNeverPatterns) {
+  Write("a[1].txt", "literal");
+  Write("a1.txt", "pattern match");
+  ASSERT_EQ(Kit("pkzip", {"-a", "T.ZIP", "a[1].txt"}).exit_code, 0);
+  EXPECT_EQ(Tool({"unzip", "-Z1", "T.ZIP"}).out, "a[1].txt\n");
+  ASSERT_EQ(::unlink(At("a[1].txt").c_str()), 0);
+  ASSERT_EQ(Kit("pkunzip", {"-e", "-o", "T.ZIP", "A[1].TXT"}).exit_code, 0);
+  EXPECT_EQ(Read("A[1].TXT"), "literal");
+}
+
+// A ZIP archive with the given members, names as given (twins allowed).
+void WriteZip(const std::string& path,
+              const std::vector<std::pair<std::string, std::string>>& members) {
+  struct archive* writer = archive_write_new();
+  archive_write_set_format_zip(writer);
+  ASSERT_EQ(archive_write_open_filename(writer, path.c_str()), ARCHIVE_OK);
+  for (const auto& [name, bytes] : members) {
+    archive_entry* entry = archive_entry_new();
+    archive_entry_set_pathname(entry, name.c_str());
+    archive_entry_set_filetype(entry, AE_IFREG);
+    archive_entry_set_perm(entry, 0644);
+    archive_entry_set_size(entry, static_cast<la_int64_t>(bytes.size()));
+    archive_write_header(writer, entry);
+    archive_write_data(writer, bytes.data(), bytes.size());
+    archive_entry_free(entry);
+  }
+  archive_write_close(writer);
+  archive_write_free(writer);
+}
+
+TEST_F(ZipTest, LinksAndTwinsAreRefused) {
+  ASSERT_EQ(::symlink("/etc/passwd", At("FILE_ID.DIZ").c_str()), 0);
+  ASSERT_EQ(Tool({"zip", "-q", "-y", "L.ZIP", "FILE_ID.DIZ"}).exit_code, 0);
+  ASSERT_EQ(::unlink(At("FILE_ID.DIZ").c_str()), 0);
+  RunResult link = Kit("pkunzip", {"-e", "-o", "L.ZIP", "file_id.diz"});
+  EXPECT_NE(link.exit_code, 0);
+  EXPECT_THAT(link.err, HasSubstr("a link"));
+  // unzip would write both members of one name, one after the other.
+  WriteZip(At("D.ZIP"), {{"FILE_ID.DIZ", "one"}, {"FILE_ID.DIZ", "two"}});
+  RunResult twins = Kit("pkunzip", {"-e", "-o", "D.ZIP", "file_id.diz"});
+  EXPECT_NE(twins.exit_code, 0);
+  EXPECT_THAT(twins.err, HasSubstr("more than once"));
+  EXPECT_EQ(DirNames(dir()), (std::vector<std::string>{"D.ZIP", "L.ZIP"}));
+}
+
+TEST_F(ZipTest, DamagedArchivesAreRefused) {
+  MakeDosArchive();
+  std::string good = Read("T.ZIP");
+  std::string flipped = good;
+  flipped[good.find("DOS description") + 1] ^= 0x20;
+  Write("NEW.TXT", "n");
+  const std::pair<const char*, std::string> cases[] = {
+      {"cut short", good.substr(0, good.size() - 10)},
+      {"a data byte changed", flipped},
+      {"not an archive", "not a ZIP archive"},
+  };
+  for (const auto& [name, bytes] : cases) {
+    Write("T.ZIP", bytes);
+    EXPECT_NE(Kit("pkunzip", {"-e", "-o", "T.ZIP", "file_id.diz"}).exit_code, 0) << name;
+    EXPECT_FALSE(Exists(At("file_id.diz"))) << name;
+    if (std::string(name) != "a data byte changed") {
+      EXPECT_NE(Kit("pkzip", {"-a", "T.ZIP", "NEW.TXT"}).exit_code, 0) << name;
+      EXPECT_EQ(Read("T.ZIP"), bytes) << name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kalvrex::kit::testing
