@@ -1,8 +1,6 @@
 #include "core/arj_commands.h"
 
-#include <iostream>
-
-#include "core/archive_target.h"
+#include "core/add_request.h"
 #include "core/arj_headers.h"
 #include "core/child_process.h"
 #include "core/kit_failure.h"
@@ -13,6 +11,7 @@
 #include "core/replacement_file.h"
 #include "core/source_files.h"
 #include "core/tool_extract.h"
+#include "core/tool_update.h"
 
 namespace kalvrex::kit {
 
@@ -23,7 +22,7 @@ constexpr int kStandardError = 2;
 const ArjMember& FindMember(const std::string& path, const ArjArchive& archive,
                             std::string_view asked) {
   for (const ArjMember& member : archive.members) {
-    if (!IsTopLevelName(member.name) || !SameNameCaseBlind(member.name, asked)) continue;
+    if (!IsAskedMember(member.name, asked)) continue;
     if (!IsArjFile(member)) FailNotAFile(path, member.name, "a directory or label");
     return member;
   }
@@ -55,14 +54,6 @@ void ExtractOne(const FileHandle& file, const ArjArchive& archive, const std::st
   ReportTakenOut(member.name, out.target());
 }
 
-bool IsReplaced(const ArjMember& member, const std::vector<SourceFile>& sources) {
-  if (!IsTopLevelName(member.name)) return false;
-  for (const SourceFile& source : sources) {
-    if (SameNameCaseBlind(member.name, source.name)) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 void ExtractFromArjArchive(std::string_view archive, const std::vector<std::string>& names,
@@ -74,31 +65,26 @@ void ExtractFromArjArchive(std::string_view archive, const std::vector<std::stri
 }
 
 void AddToArjArchive(std::string_view archive, const std::vector<std::string>& names) {
-  if (names.empty()) {
-    std::cout << "Nothing to add\n";
-    return;
-  }
-  std::vector<SourceFile> sources = OpenFilesToAdd(names);
-  ArchiveTarget target = FindArchiveToUpdate(archive);
-  PrivateDir work(DirectoryOf(target.path), BaseNameOf(target.path));
-  std::string made = work.Inside(BaseNameOf(target.path));
+  std::optional<AddRequest> request = PrepareAdd(archive, names);
+  if (!request) return;
+  const std::vector<SourceFile>& sources = request->sources;
+  const ArchiveTarget& target = request->target;
+  ToolUpdate update(target);
   if (target.exists) {
     FileHandle old = OpenForReading(target.path);
     ArjArchive headers = ReadArjArchive(old);
     std::vector<const ArjMember*> kept;
     for (const ArjMember& member : headers.members) {
-      if (!IsReplaced(member, sources)) kept.push_back(&member);
+      if (!IsReplacedBy(member.name, sources)) kept.push_back(&member);
     }
-    ReplacementFile copy(made, 0600);
-    WriteArjSubset(old, headers, kept, copy.file());
-    copy.Commit(false);
+    update.StartFrom([&](const FileHandle& out) { WriteArjSubset(old, headers, kept, out); });
   }
-  std::vector<std::string> argv = {"arj", "a", "-y", made};
+  std::vector<std::string> argv = {"arj", "a", "-y", update.working_copy()};
   for (const SourceFile& source : sources) argv.push_back(source.name);
   if (RunTool({.argv = argv, .cwd = {}, .stdout_fd = -1}) != 0) {
     Fail(target.path + ": arj could not add the files");
   }
-  PutInPlace(made, target.path, target.mode);
+  update.Commit();
 }
 
 }  // namespace kalvrex::kit

@@ -1,8 +1,6 @@
 #include "core/ha_commands.h"
 
-#include <iostream>
-
-#include "core/archive_target.h"
+#include "core/add_request.h"
 #include "core/ha_archive.h"
 #include "core/kit_failure.h"
 #include "core/member_extract.h"
@@ -18,7 +16,7 @@ namespace {
 const HaMember& FindMember(const std::string& path, const std::vector<HaMember>& members,
                            std::string_view asked) {
   for (const HaMember& member : members) {
-    if (!IsTopLevelName(member.name) || !SameNameCaseBlind(member.name, asked)) continue;
+    if (!IsAskedMember(member.name, asked)) continue;
     if (member.method == static_cast<unsigned>(HaMethod::kDirectory)) {
       FailNotAFile(path, member.name, "a directory");
     }
@@ -49,14 +47,6 @@ void ExtractOne(const FileHandle& archive, const std::vector<HaMember>& members,
   ReportTakenOut(member.name, out.target());
 }
 
-bool IsReplaced(const HaMember& member, const std::vector<SourceFile>& sources) {
-  if (!IsTopLevelName(member.name)) return false;
-  for (const SourceFile& source : sources) {
-    if (SameNameCaseBlind(member.name, source.name)) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 void ExtractFromHaArchive(std::string_view archive, const std::vector<std::string>& names) {
@@ -67,27 +57,25 @@ void ExtractFromHaArchive(std::string_view archive, const std::vector<std::strin
 }
 
 void AddToHaArchive(std::string_view archive, const std::vector<std::string>& names) {
-  if (names.empty()) {
-    std::cout << "Nothing to add\n";
-    return;
-  }
-  std::vector<SourceFile> sources = OpenFilesToAdd(names);
-  ArchiveTarget target = FindArchiveToUpdate(archive);
+  std::optional<AddRequest> request = PrepareAdd(archive, names);
+  if (!request) return;
+  const std::vector<SourceFile>& sources = request->sources;
+  const ArchiveTarget& target = request->target;
   std::vector<HaMember> kept;
   FileHandle old;
   if (target.exists) {
     old = OpenForReading(target.path);
     for (HaMember& member : ReadHaMembers(old)) {
-      if (!IsReplaced(member, sources)) kept.push_back(std::move(member));
+      if (!IsReplacedBy(member.name, sources)) kept.push_back(std::move(member));
     }
   }
-  std::cout << (target.exists ? "Updating archive " : "Creating archive ") << target.path << '\n';
+  ReportUpdate(target);
   ReplacementFile out(target.path, target.mode);
   WriteAll(out.file(), HaArchiveStart(kept.size() + sources.size()));
   for (const HaMember& member : kept) CopyRange(old, member.offset, member.total_size, out.file());
   for (const SourceFile& source : sources) {
     AppendHaMember(out.file(), source);
-    std::cout << "Adding    " << source.name << "  OK\n";
+    ReportAdded(source.name);
   }
   out.Commit(true);
 }

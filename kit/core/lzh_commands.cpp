@@ -1,9 +1,7 @@
 #include "core/lzh_commands.h"
 
-#include <iostream>
-
+#include "core/add_request.h"
 #include "core/archive_reader.h"
-#include "core/archive_target.h"
 #include "core/checksum.h"
 #include "core/child_process.h"
 #include "core/kit_failure.h"
@@ -23,7 +21,7 @@ namespace {
 const LzhMember& FindMember(const std::string& path, const std::vector<LzhMember>& members,
                             std::string_view asked) {
   for (const LzhMember& member : members) {
-    if (!IsTopLevelName(member.name) || !SameNameCaseBlind(member.name, asked)) continue;
+    if (!IsAskedMember(member.name, asked)) continue;
     if (member.method == "-lhd-") FailNotAFile(path, member.name, "a directory");
     if (member.is_link) FailNotAFile(path, member.name, "a link");
     return member;
@@ -93,14 +91,6 @@ void ExtractOne(const FileHandle& archive, const std::vector<LzhMember>& members
   ReportTakenOut(member.name, out.target());
 }
 
-bool IsReplaced(const LzhMember& member, const std::vector<SourceFile>& sources) {
-  if (!IsTopLevelName(member.name)) return false;
-  for (const SourceFile& source : sources) {
-    if (SameNameCaseBlind(member.name, source.name)) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 void ExtractFromLzhArchive(std::string_view archive, const std::vector<std::string>& names,
@@ -112,26 +102,25 @@ void ExtractFromLzhArchive(std::string_view archive, const std::vector<std::stri
 }
 
 void AddToLzhArchive(std::string_view archive, const std::vector<std::string>& names) {
-  if (names.empty()) {
-    std::cout << "Nothing to add\n";
-    return;
-  }
-  std::vector<SourceFile> sources = OpenFilesToAdd(names);
-  ArchiveTarget target = FindArchiveToUpdate(archive);
+  std::optional<AddRequest> request = PrepareAdd(archive, names);
+  if (!request) return;
+  const std::vector<SourceFile>& sources = request->sources;
+  const ArchiveTarget& target = request->target;
   std::vector<LzhMember> members;
   FileHandle old;
   if (target.exists) {
     old = OpenForReading(target.path);
     members = ReadLzhMembers(old);
   }
-  std::cout << (target.exists ? "Updating archive " : "Creating archive ") << target.path << '\n';
+  ReportUpdate(target);
   ReplacementFile out(target.path, target.mode);
   for (const LzhMember& member : members) {
-    if (!IsReplaced(member, sources)) CopyRange(old, member.offset, member.total_size, out.file());
+    if (!IsReplacedBy(member.name, sources))
+      CopyRange(old, member.offset, member.total_size, out.file());
   }
   for (const SourceFile& source : sources) {
     AppendLzhMember(out.file(), source);
-    std::cout << "Adding    " << source.name << "  OK\n";
+    ReportAdded(source.name);
   }
   WriteAll(out.file(), std::string(1, kLzhEndMark));
   out.Commit(true);

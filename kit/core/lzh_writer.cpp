@@ -55,12 +55,7 @@ void AppendLzhMember(const FileHandle& out, const SourceFile& source) {
   LzhHeader header = Level2Header(source);
   std::uint64_t header_at = Position(out);
   WriteAll(out, header.bytes);
-  std::uint16_t crc = 0;
-  StreamFile(source, [&](std::string_view block) {
-    crc = Crc16(crc, block);
-    WriteAll(out, block);
-  });
-  SetLe16(header.bytes, kDataCrcAt, crc);
+  SetLe16(header.bytes, kDataCrcAt, AppendFileCrc16(source, out));
   SetLe16(header.bytes, header.header_crc_at, Crc16(0, header.bytes));
   WriteAllAt(out, header_at, header.bytes);
 }

@@ -23,4 +23,8 @@ bool IsTopLevelName(std::string_view name) {
   return !name.empty() && name.find_first_of("/\\") == std::string_view::npos;
 }
 
+bool IsAskedMember(std::string_view stored, std::string_view asked) {
+  return IsTopLevelName(stored) && SameNameCaseBlind(stored, asked);
+}
+
 }  // namespace kalvrex::kit

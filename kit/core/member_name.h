@@ -11,4 +11,8 @@ bool SameNameCaseBlind(std::string_view a, std::string_view b);
 // ones with '/' (the LZH and HA readers turn their 0xFF separator into '/').
 bool IsTopLevelName(std::string_view name);
 
+// The member an extraction or an update means by `asked`: one stored at the
+// top level under that name in any letter case.
+bool IsAskedMember(std::string_view stored, std::string_view asked);
+
 }  // namespace kalvrex::kit

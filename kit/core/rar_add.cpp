@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "core/archive_target.h"
+#include "core/add_request.h"
 #include "core/byte_order.h"
 #include "core/kit_failure.h"
 #include "core/member_name.h"
@@ -25,7 +25,7 @@ struct RarPlan {
 };
 
 bool HoldsName(const RarBlock& block, std::string_view name) {
-  return IsRarFile(block) && IsTopLevelName(block.name) && SameNameCaseBlind(block.name, name);
+  return IsRarFile(block) && IsAskedMember(block.name, name);
 }
 
 void CheckUpdatable(const FileHandle& file, const RarArchive& old) {
@@ -96,7 +96,7 @@ void CopyOldArchive(const FileHandle& file, const RarArchive& old, const RarPlan
 void WriteMembers(const std::vector<const SourceFile*>& to_add, const FileHandle& out) {
   for (const SourceFile* source : to_add) {
     AppendRarMember(out, *source);
-    std::cout << "Adding    " << source->name << "  OK\n";
+    ReportAdded(source->name);
   }
 }
 
@@ -104,34 +104,32 @@ void WriteMembers(const std::vector<const SourceFile*>& to_add, const FileHandle
 
 void AddToRarArchive(std::string_view archive, const std::vector<std::string>& names,
                      bool keep_existing) {
-  if (names.empty()) {
-    std::cout << "Nothing to add\n";
-    return;
+  std::optional<AddRequest> request = PrepareAdd(archive, names);
+  if (!request) return;
+  const std::vector<SourceFile>& sources = request->sources;
+  const ArchiveTarget& target = request->target;
+  FileHandle file;
+  RarArchive old;
+  RarPlan plan;
+  if (target.exists) {
+    file = OpenForReading(target.path);
+    old = ReadRarBlocks(file);
+    CheckUpdatable(file, old);
+    plan = PlanUpdate(file, old, sources, keep_existing);
+  } else {
+    for (const SourceFile& source : sources) plan.to_add.push_back(&source);
   }
-  std::vector<SourceFile> sources = OpenFilesToAdd(names);
-  ArchiveTarget target = FindArchiveToUpdate(archive);
-  if (!target.exists) {
-    std::cout << "Creating archive " << target.path << '\n';
-    ReplacementFile out(target.path, target.mode);
-    WriteAll(out.file(), RarArchiveStart());
-    std::vector<const SourceFile*> all;
-    for (const SourceFile& source : sources) all.push_back(&source);
-    WriteMembers(all, out.file());
-    WriteAll(out.file(), RarArchiveEnd());
-    out.Commit(true);
-    return;
-  }
-  FileHandle file = OpenForReading(target.path);
-  RarArchive old = ReadRarBlocks(file);
-  CheckUpdatable(file, old);
-  RarPlan plan = PlanUpdate(file, old, sources, keep_existing);
   if (plan.to_add.empty()) {
     std::cout << "Nothing new to add to " << target.path << '\n';
     return;
   }
-  std::cout << "Updating archive " << target.path << '\n';
+  ReportUpdate(target);
   ReplacementFile out(target.path, target.mode);
-  CopyOldArchive(file, old, plan, out.file());
+  if (target.exists) {
+    CopyOldArchive(file, old, plan, out.file());
+  } else {
+    WriteAll(out.file(), RarArchiveStart());
+  }
   WriteMembers(plan.to_add, out.file());
   WriteAll(out.file(), RarArchiveEnd());
   out.Commit(true);

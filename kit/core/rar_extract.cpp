@@ -24,13 +24,9 @@ struct ExpectedBytes {
   std::uint64_t size = 0;
 };
 
-bool IsAsked(std::string_view name, std::string_view asked) {
-  return IsTopLevelName(name) && SameNameCaseBlind(name, asked);
-}
-
 ExpectedBytes FromRar5(const FileHandle& file, std::string_view asked) {
   for (const Rar5File& entry : ReadRar5Files(file)) {
-    if (entry.is_directory || !IsAsked(entry.name, asked)) continue;
+    if (entry.is_directory || !IsAskedMember(entry.name, asked)) continue;
     return {true, entry.has_crc, entry.crc, entry.size_known, entry.size};
   }
   return {};
@@ -40,7 +36,7 @@ ExpectedBytes FromRar5(const FileHandle& file, std::string_view asked) {
 // RAR 1.5 to 2.0 are told apart by the version needed to unpack.
 ExpectedBytes FromRar4(const FileHandle& file, std::string_view asked) {
   for (const RarBlock& block : ReadRarBlocks(file, true).blocks) {
-    if (!IsRarFile(block) || !IsAsked(block.name, asked)) continue;
+    if (!IsRarFile(block) || !IsAskedMember(block.name, asked)) continue;
     if (block.method != rar::kMethodStored && block.unpack_version < rar::kFirstNewCompression) {
       std::string version = std::to_string(block.unpack_version / 10) + "." +
                             std::to_string(block.unpack_version % 10);
@@ -76,7 +72,7 @@ void ExtractOne(const std::string& path, const std::string& asked, bool overwrit
     entry = NextEntry(reader.get(), path);
     if (entry == nullptr) FailNoSuchMember(path, asked);
     name = EntryName(entry);
-  } while (!IsAsked(name, asked));
+  } while (!IsAskedMember(name, asked));
   RefuseNonFile(path, name, entry);
   MemberOutput out(asked, overwrite);
   CopyEntryData(reader.get(), entry, path, name, out);

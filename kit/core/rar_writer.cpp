@@ -76,12 +76,7 @@ void AppendRarMember(const FileHandle& out, const SourceFile& source) {
   std::string header = FileHeader(source);
   std::uint64_t header_at = Position(out);
   WriteAll(out, header);
-  std::uint32_t crc = 0;
-  StreamFile(source, [&](std::string_view block) {
-    crc = Crc32(crc, block);
-    WriteAll(out, block);
-  });
-  SetLe32(header, kCrcAt, crc);
+  SetLe32(header, kCrcAt, AppendFileCrc32(source, out));
   SealRarHeader(header);
   WriteAllAt(out, header_at, header);
 }

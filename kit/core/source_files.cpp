@@ -4,8 +4,10 @@
 
 #include <cerrno>
 
+#include "core/checksum.h"
 #include "core/dir_lookup.h"
 #include "core/kit_failure.h"
+#include "core/member_name.h"
 
 namespace kalvrex::kit {
 
@@ -38,6 +40,32 @@ std::vector<SourceFile> OpenFilesToAdd(const std::vector<std::string>& names) {
     if (!seen) sources.push_back(std::move(source));
   }
   return sources;
+}
+
+bool IsReplacedBy(std::string_view member, const std::vector<SourceFile>& sources) {
+  for (const SourceFile& source : sources) {
+    if (IsAskedMember(member, source.name)) return true;
+  }
+  return false;
+}
+
+template <typename Sum>
+Sum AppendFileSummed(const SourceFile& source, const FileHandle& out,
+                     Sum (*step)(Sum, std::string_view)) {
+  Sum sum = 0;
+  StreamFile(source, [&](std::string_view block) {
+    sum = step(sum, block);
+    WriteAll(out, block);
+  });
+  return sum;
+}
+
+std::uint32_t AppendFileCrc32(const SourceFile& source, const FileHandle& out) {
+  return AppendFileSummed<std::uint32_t>(source, out, Crc32);
+}
+
+std::uint16_t AppendFileCrc16(const SourceFile& source, const FileHandle& out) {
+  return AppendFileSummed<std::uint16_t>(source, out, Crc16);
 }
 
 unsigned DosAttributes(const SourceFile& source) {

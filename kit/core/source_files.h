@@ -30,6 +30,14 @@ std::vector<SourceFile> OpenFilesToAdd(const std::vector<std::string>& names);
 template <typename Sink>
 void StreamFile(const SourceFile& source, Sink&& sink);
 
+// True when one of the files replaces this member (the same name at the
+// top level, in any letter case).
+bool IsReplacedBy(std::string_view member, const std::vector<SourceFile>& sources);
+
+// Appends the whole file to out, returning the CRC of its bytes.
+std::uint32_t AppendFileCrc32(const SourceFile& source, const FileHandle& out);
+std::uint16_t AppendFileCrc16(const SourceFile& source, const FileHandle& out);
+
 // The DOS attribute byte of a file: archive, and read-only when the owner
 // may not write it.
 unsigned DosAttributes(const SourceFile& source);

@@ -1,18 +1,16 @@
 #include "core/zip_commands.h"
 
-#include <iostream>
-
+#include "core/add_request.h"
 #include "core/archive_reader.h"
-#include "core/archive_target.h"
 #include "core/child_process.h"
 #include "core/host_file.h"
 #include "core/kit_failure.h"
 #include "core/member_extract.h"
 #include "core/member_name.h"
 #include "core/member_output.h"
-#include "core/private_dir.h"
 #include "core/replacement_file.h"
 #include "core/source_files.h"
+#include "core/tool_update.h"
 
 namespace kalvrex::kit {
 
@@ -44,7 +42,7 @@ std::vector<ZipEntry> ListZip(const std::string& path) {
 const ZipEntry& FindMember(const std::string& path, const std::vector<ZipEntry>& entries,
                            std::string_view asked) {
   for (const ZipEntry& entry : entries) {
-    if (!IsTopLevelName(entry.name) || !SameNameCaseBlind(entry.name, asked)) continue;
+    if (!IsAskedMember(entry.name, asked)) continue;
     if (!entry.is_file) Fail(entry.why_not);
     std::size_t same = 0;
     for (const ZipEntry& other : entries) same += other.name == entry.name;
@@ -82,9 +80,8 @@ std::vector<std::string> OtherCaseMembers(const std::string& path,
                                           const std::vector<SourceFile>& sources) {
   std::vector<std::string> found;
   for (const ZipEntry& entry : ListZip(path)) {
-    if (!IsTopLevelName(entry.name)) continue;
     for (const SourceFile& source : sources) {
-      if (entry.name != source.name && SameNameCaseBlind(entry.name, source.name)) {
+      if (entry.name != source.name && IsAskedMember(entry.name, source.name)) {
         found.push_back(entry.name);
       }
     }
@@ -109,21 +106,15 @@ void ExtractFromZipArchive(std::string_view archive, const std::vector<std::stri
 }
 
 void AddToZipArchive(std::string_view archive, const std::vector<std::string>& names) {
-  if (names.empty()) {
-    std::cout << "Nothing to add\n";
-    return;
-  }
-  std::vector<SourceFile> sources = OpenFilesToAdd(names);
-  ArchiveTarget target = FindArchiveToUpdate(archive);
-  PrivateDir work(DirectoryOf(target.path), BaseNameOf(target.path));
-  std::string made = work.Inside(BaseNameOf(target.path));
+  std::optional<AddRequest> request = PrepareAdd(archive, names);
+  if (!request) return;
+  const std::vector<SourceFile>& sources = request->sources;
+  const ArchiveTarget& target = request->target;
+  ToolUpdate update(target);
+  const std::string& made = update.working_copy();
   if (target.exists) {
-    {
-      FileHandle old = OpenForReading(target.path);
-      ReplacementFile copy(made, 0600);
-      CopyRange(old, 0, FileSize(old), copy.file());
-      copy.Commit(false);
-    }
+    FileHandle old = OpenForReading(target.path);
+    update.StartFrom([&](const FileHandle& out) { CopyRange(old, 0, FileSize(old), out); });
     std::vector<std::string> others = OtherCaseMembers(made, sources);
     if (!others.empty()) {
       std::vector<std::string> argv = {"zip", "-q", "-nw", "-d", made, "--"};
@@ -135,8 +126,8 @@ void AddToZipArchive(std::string_view archive, const std::vector<std::string>& n
   std::vector<std::string> argv = {"zip", "-q", "-nw", made, "--"};
   for (const SourceFile& source : sources) argv.push_back(source.name);
   RunZip(target.path, argv);
-  PutInPlace(made, target.path, target.mode);
-  for (const SourceFile& source : sources) std::cout << "Adding    " << source.name << "  OK\n";
+  update.Commit();
+  for (const SourceFile& source : sources) ReportAdded(source.name);
 }
 
 }  // namespace kalvrex::kit

@@ -82,21 +82,10 @@ TEST_F(ArjTest, DamagedArchivesAreRefused) {
   std::string good = Read("T.ARJ");
   std::string flipped = good;
   flipped[good.rfind("DOS description") + 2] ^= 0x20;
-  Write("NEW.TXT", "n");
-  const std::pair<const char*, std::string> cases[] = {
-      {"cut short", good.substr(0, good.size() - 10)},
-      {"a data byte changed", flipped},
-      {"not an archive", "not an ARJ archive"},
-  };
-  for (const auto& [name, bytes] : cases) {
-    Write("T.ARJ", bytes);
-    EXPECT_NE(Kit("arj", {"x", "-y", "T.ARJ", "file_id.diz"}).exit_code, 0) << name;
-    EXPECT_FALSE(Exists(At("file_id.diz"))) << name;
-    if (std::string(name) != "a data byte changed") {
-      EXPECT_NE(Kit("arj", {"a", "T.ARJ", "NEW.TXT"}).exit_code, 0) << name;
-      EXPECT_EQ(Read("T.ARJ"), bytes) << name;
-    }
-  }
+  ExpectDamageHandled(KindNamed("ARJ"), "file_id.diz",
+                      {{"cut short", good.substr(0, good.size() - 10)},
+                       {"a data byte changed", flipped, true, false},
+                       {"not an archive", "not an ARJ archive"}});
 }
 
 }  // namespace

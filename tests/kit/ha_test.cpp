@@ -100,30 +100,12 @@ TEST_F(HaTest, DamagedArchivesAreRefused) {
   std::string good = HaArchive(1, {HaEntry(0, "", "FILE_ID.DIZ", "some description")});
   std::string flipped = good;
   flipped.back() ^= 0x55;
-  struct Case {
-    const char* name;
-    std::string bytes;
-    bool extraction_refused;
-    bool adding_refused;
-  } cases[] = {
-      {"cut short", good.substr(0, good.size() - 3), true, true},
-      {"a data byte changed", flipped, true, false},
-      {"count too high", HaArchive(3, {HaEntry(0, "", "FILE_ID.DIZ", "x")}), false, true},
-      {"not an archive", "HX not an HA archive", true, true},
-  };
-  for (const Case& c : cases) {
-    Write("T.HA", c.bytes);
-    RunResult extraction = Kit("ha", {"e", "T.HA", "FILE_ID.DIZ"});
-    EXPECT_EQ(extraction.exit_code != 0, c.extraction_refused) << c.name;
-    EXPECT_EQ(Exists(At("FILE_ID.DIZ")), !c.extraction_refused) << c.name;
-    std::remove(At("FILE_ID.DIZ").c_str());
-    Write("NEW.TXT", "new");
-    RunResult adding = Kit("ha", {"a", "T.HA", "NEW.TXT"});
-    EXPECT_EQ(adding.exit_code != 0, c.adding_refused) << c.name;
-    if (c.adding_refused) {
-      EXPECT_EQ(Read("T.HA"), c.bytes) << c.name;
-    }
-  }
+  ExpectDamageHandled(
+      KindNamed("HA"), "FILE_ID.DIZ",
+      {{"cut short", good.substr(0, good.size() - 3)},
+       {"a data byte changed", flipped, true, false},
+       {"count too high", HaArchive(3, {HaEntry(0, "", "FILE_ID.DIZ", "x")}), false, true},
+       {"not an archive", "HX not an HA archive"}});
 }
 
 }  // namespace

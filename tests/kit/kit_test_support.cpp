@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 
 namespace kalvrex::kit::testing {
 
@@ -106,6 +107,56 @@ std::vector<std::string> DirNames(const std::string& dir) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+const std::vector<Kind>& AllKinds() {
+  static const std::vector<Kind> kinds = {
+      {"RAR",
+       "T.RAR",
+       "rar",
+       {"a", "-o-", "-av-", "-c-", "-std", "T.RAR"},
+       "rar",
+       {"x", "-o+", "-c-", "-std", "-av-", "T.RAR"}},
+      {"HA", "T.HA", "ha", {"a", "T.HA"}, "ha", {"e", "T.HA"}},
+      {"ARJ", "T.ARJ", "arj", {"a", "T.ARJ"}, "arj", {"x", "-y", "T.ARJ"}},
+      {"LZH", "T.LZH", "lha", {"a", "T.LZH"}, "lha", {"e", "/m", "T.LZH"}},
+      {"ZIP", "T.ZIP", "pkzip", {"-a", "T.ZIP"}, "pkunzip", {"-e", "-o", "T.ZIP"}},
+  };
+  return kinds;
+}
+
+const Kind& KindNamed(std::string_view name) {
+  for (const Kind& kind : AllKinds()) {
+    if (kind.name == name) return kind;
+  }
+  throw std::invalid_argument(std::string(name));
+}
+
+std::vector<std::string> With(std::vector<std::string> words,
+                              const std::vector<std::string>& more) {
+  words.insert(words.end(), more.begin(), more.end());
+  return words;
+}
+
+void KitTest::ExpectDamageHandled(const Kind& kind, const std::string& member,
+                                  const std::vector<DamagedArchive>& cases) const {
+  Write("NEW.TXT", "new");
+  for (const DamagedArchive& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(kind.archive, c.bytes);
+    const std::vector<std::string> before = DirNames(dir_);
+    RunResult extraction = testing::Kit(kind.extract_program, With(kind.extract, {member}), dir_);
+    EXPECT_EQ(extraction.exit_code != 0, c.extraction_refused) << extraction.err;
+    EXPECT_EQ(Exists(At(member)), !c.extraction_refused);
+    std::remove(At(member).c_str());
+    EXPECT_EQ(DirNames(dir_), before);
+    RunResult adding = testing::Kit(kind.add_program, With(kind.add, {"NEW.TXT"}), dir_);
+    EXPECT_EQ(adding.exit_code != 0, c.adding_refused) << adding.err;
+    if (c.adding_refused) {
+      EXPECT_EQ(Read(kind.archive), c.bytes);
+      EXPECT_EQ(DirNames(dir_), before);
+    }
+  }
 }
 
 void KitTest::SetUp() {

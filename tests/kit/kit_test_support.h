@@ -42,6 +42,29 @@ bool Exists(const std::string& path);
 // The names in a directory, sorted, without "." and "..".
 std::vector<std::string> DirNames(const std::string& dir);
 
+// Each archive kind as the command table forms its rows.
+struct Kind {
+  const char* name;
+  const char* archive;
+  const char* add_program;
+  std::vector<std::string> add;  // the row's words before the files
+  const char* extract_program;
+  std::vector<std::string> extract;  // the row's words before the member
+};
+
+const std::vector<Kind>& AllKinds();
+const Kind& KindNamed(std::string_view name);  // "RAR", "HA", "ARJ", "LZH", "ZIP"
+
+std::vector<std::string> With(std::vector<std::string> words, const std::vector<std::string>& more);
+
+// A damaged copy of an archive, and what the kit must do with it.
+struct DamagedArchive {
+  const char* name;
+  std::string bytes;
+  bool extraction_refused = true;
+  bool adding_refused = true;
+};
+
 // Each test gets an empty directory, removed afterwards.
 class KitTest : public ::testing::Test {
  protected:
@@ -56,6 +79,12 @@ class KitTest : public ::testing::Test {
                 const RunOptions& options = {}) const;
   RunResult Tool(const std::vector<std::string>& argv) const { return testing::Run(argv, dir_); }
   const std::string& dir() const { return dir_; }
+
+  // For each damaged archive: a refused extraction of `member` writes
+  // nothing; a refused addition leaves the archive as it was, and no file
+  // of the kit's own behind.
+  void ExpectDamageHandled(const Kind& kind, const std::string& member,
+                           const std::vector<DamagedArchive>& cases) const;
 
  private:
   std::string dir_;

@@ -102,21 +102,10 @@ TEST_F(LhaTest, DamagedArchivesAreRefused) {
   std::string good = ReadBytes(Fixture("lha_lh0.lzh"));
   std::string flipped = good;
   flipped[good.size() - 20] ^= 0x55;  // in the data of the last member
-  Write("file_id.diz", "desc");
-  const std::pair<const char*, std::string> cases[] = {
-      {"cut short", good.substr(0, good.size() - 30)},
-      {"a data byte changed", flipped},
-      {"not an archive", std::string("\0\0not an LZH archive", 21)},
-  };
-  for (const auto& [name, bytes] : cases) {
-    Write("T.LZH", bytes);
-    EXPECT_NE(Kit("lha", {"e", "/m", "T.LZH", "file2"}).exit_code, 0) << name;
-    EXPECT_FALSE(Exists(At("file2"))) << name;
-    if (std::string(name) != "a data byte changed") {
-      EXPECT_NE(Kit("lha", {"a", "T.LZH", "file_id.diz"}).exit_code, 0) << name;
-      EXPECT_EQ(Read("T.LZH"), bytes) << name;
-    }
-  }
+  ExpectDamageHandled(KindNamed("LZH"), "file2",
+                      {{"cut short", good.substr(0, good.size() - 30)},
+                       {"a data byte changed", flipped, true, false},
+                       {"not an archive", std::string("\0\0not an LZH archive", 21)}});
 }
 
 }  // namespace

@@ -14,35 +14,6 @@ namespace {
 
 using ::testing::HasSubstr;
 
-// Each archive kind as the command table forms its rows.
-struct Kind {
-  const char* name;
-  const char* archive;
-  const char* add_program;
-  std::vector<std::string> add;  // the row's words before the files
-  const char* extract_program;
-  std::vector<std::string> extract;  // the row's words before the member
-};
-
-const Kind kKinds[] = {
-    {"RAR",
-     "T.RAR",
-     "rar",
-     {"a", "-o-", "-av-", "-c-", "-std", "T.RAR"},
-     "rar",
-     {"x", "-o+", "-c-", "-std", "-av-", "T.RAR"}},
-    {"HA", "T.HA", "ha", {"a", "T.HA"}, "ha", {"e", "T.HA"}},
-    {"ARJ", "T.ARJ", "arj", {"a", "T.ARJ"}, "arj", {"x", "-y", "T.ARJ"}},
-    {"LZH", "T.LZH", "lha", {"a", "T.LZH"}, "lha", {"e", "/m", "T.LZH"}},
-    {"ZIP", "T.ZIP", "pkzip", {"-a", "T.ZIP"}, "pkunzip", {"-e", "-o", "T.ZIP"}},
-};
-
-std::vector<std::string> With(std::vector<std::string> words,
-                              const std::vector<std::string>& more) {
-  words.insert(words.end(), more.begin(), more.end());
-  return words;
-}
-
 class RefusalTest : public KitTest {
  protected:
   void MakeArchive(const Kind& kind) {
@@ -77,12 +48,12 @@ TEST_F(RefusalTest, UnknownCommandsAndSwitchesFailClearly) {
 
 // Real archivers would take an empty list as *.* and pack the directory.
 TEST_F(RefusalTest, RowsThatNameNothingChangeNothing) {
-  for (const Kind& kind : kKinds) {
+  for (const Kind& kind : AllKinds()) {
     RunResult run = Kit(kind.add_program, kind.add);
     EXPECT_EQ(run.exit_code, 0) << kind.name << ": " << run.err;
     EXPECT_TRUE(DirNames(dir()).empty()) << kind.name;
   }
-  for (const Kind& kind : kKinds) {
+  for (const Kind& kind : AllKinds()) {
     MakeArchive(kind);
     std::string before = Read(kind.archive);
     EXPECT_EQ(Kit(kind.add_program, kind.add).exit_code, 0) << kind.name;
@@ -91,7 +62,7 @@ TEST_F(RefusalTest, RowsThatNameNothingChangeNothing) {
 }
 
 TEST_F(RefusalTest, AMissingFileFailsTheWholeCommand) {
-  for (const Kind& kind : kKinds) {
+  for (const Kind& kind : AllKinds()) {
     Write("file_id.diz", "d");
     RunResult run = Kit(kind.add_program, With(kind.add, {"file_id.diz", "GONE.HDR"}));
     EXPECT_NE(run.exit_code, 0) << kind.name;
@@ -103,7 +74,7 @@ TEST_F(RefusalTest, AMissingFileFailsTheWholeCommand) {
 }
 
 TEST_F(RefusalTest, MembersMustBeNamedPlainly) {
-  for (const Kind& kind : kKinds) {
+  for (const Kind& kind : AllKinds()) {
     MakeArchive(kind);
     for (const char* asked : {"../file_id.diz", "/tmp/file_id.diz", "sub/file_id.diz", "*.diz"}) {
       RunResult run = Kit(kind.extract_program, With(kind.extract, {asked}));
@@ -121,7 +92,7 @@ TEST_F(RefusalTest, MembersMustBeNamedPlainly) {
 
 TEST_F(RefusalTest, ALinkAtTheTargetIsLeftAlone) {
   Write("victim", "keep");
-  for (const Kind& kind : kKinds) {
+  for (const Kind& kind : AllKinds()) {
     MakeArchive(kind);
     ASSERT_EQ(::symlink("victim", At("FILE_ID.DIZ").c_str()), 0);
     RunResult run = Kit(kind.extract_program, With(kind.extract, {"file_id.diz"}));
@@ -138,7 +109,7 @@ TEST_F(RefusalTest, ALinkAtTheTargetIsLeftAlone) {
 TEST_F(RefusalTest, LinkedFilesAndArchivesAreNotFollowed) {
   Write("real.txt", "r");
   ASSERT_EQ(::symlink("real.txt", At("LINK.TXT").c_str()), 0);
-  for (const Kind& kind : kKinds) {
+  for (const Kind& kind : AllKinds()) {
     RunResult run = Kit(kind.add_program, With(kind.add, {"LINK.TXT"}));
     EXPECT_NE(run.exit_code, 0) << kind.name;
     EXPECT_THAT(run.err, HasSubstr("link")) << kind.name;

@@ -105,21 +105,10 @@ TEST_F(ZipTest, DamagedArchivesAreRefused) {
   std::string good = Read("T.ZIP");
   std::string flipped = good;
   flipped[good.find("DOS description") + 1] ^= 0x20;
-  Write("NEW.TXT", "n");
-  const std::pair<const char*, std::string> cases[] = {
-      {"cut short", good.substr(0, good.size() - 10)},
-      {"a data byte changed", flipped},
-      {"not an archive", "not a ZIP archive"},
-  };
-  for (const auto& [name, bytes] : cases) {
-    Write("T.ZIP", bytes);
-    EXPECT_NE(Kit("pkunzip", {"-e", "-o", "T.ZIP", "file_id.diz"}).exit_code, 0) << name;
-    EXPECT_FALSE(Exists(At("file_id.diz"))) << name;
-    if (std::string(name) != "a data byte changed") {
-      EXPECT_NE(Kit("pkzip", {"-a", "T.ZIP", "NEW.TXT"}).exit_code, 0) << name;
-      EXPECT_EQ(Read("T.ZIP"), bytes) << name;
-    }
-  }
+  ExpectDamageHandled(KindNamed("ZIP"), "file_id.diz",
+                      {{"cut short", good.substr(0, good.size() - 10)},
+                       {"a data byte changed", flipped, true, false},
+                       {"not an archive", "not a ZIP archive"}});
 }
 
 }  // namespace
