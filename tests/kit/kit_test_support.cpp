@@ -76,6 +76,16 @@ RunResult Run(const std::vector<std::string>& argv, const std::string& cwd,
   return result;
 }
 
+pid_t StartInBackground(const std::vector<std::string>& argv, const std::string& cwd,
+                        const RunOptions& options) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int null_fd = ::open("/dev/null", O_WRONLY);
+    StartChild(argv, cwd, options, null_fd, null_fd);
+  }
+  return pid;
+}
+
 RunResult Kit(std::string_view program, const std::vector<std::string>& args,
               const std::string& cwd, const RunOptions& options) {
   std::vector<std::string> argv = {KitProgram(program)};

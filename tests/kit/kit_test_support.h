@@ -32,6 +32,11 @@ struct RunOptions {
 RunResult Run(const std::vector<std::string>& argv, const std::string& cwd,
               const RunOptions& options = {});
 
+// Starts argv as Run does, without waiting; its output goes to the null
+// device. For tests that stop a program half-way.
+pid_t StartInBackground(const std::vector<std::string>& argv, const std::string& cwd,
+                        const RunOptions& options = {});
+
 // A kit program by name: Kit("rar", {"a", ...}).
 RunResult Kit(std::string_view program, const std::vector<std::string>& args,
               const std::string& cwd, const RunOptions& options = {});
