@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libarchive-dev       # the no-loss check and the kit's RAR/LZH readers
-  zlib1g-dev           # the kit's CRC-32
+  libdeflate-dev       # the kit's CRC-32
   libgtest-dev libgmock-dev googletest   # unit tests
   libbenchmark-dev     # bench/
   zip unzip            # kit: pkzip / pkunzip back ends

@@ -1,21 +1,17 @@
 #include "core/checksum.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <array>
 
 namespace kalvrex::kit {
 
+// libdeflate's CRC-32 uses the processor's carry-less multiply where there
+// is one: several times zlib's speed, which the 10 MiB rows feel.
 std::uint32_t Crc32(std::uint32_t crc, std::string_view bytes) {
-  // zlib takes at most a uInt at a time.
-  constexpr std::size_t kStep = 1u << 30;
-  while (!bytes.empty()) {
-    std::size_t n = bytes.size() < kStep ? bytes.size() : kStep;
-    crc = static_cast<std::uint32_t>(
-        crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(n)));
-    bytes.remove_prefix(n);
-  }
-  return crc;
+  // Given no buffer, libdeflate (like zlib) returns a fresh start value.
+  if (bytes.empty()) return crc;
+  return libdeflate_crc32(crc, bytes.data(), bytes.size());
 }
 
 namespace {

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The archiver kit against the host tools, on one 10 MiB file:
+#   row N1 (a new RAR archive of the file, file_id.diz and the header)
+#     against zip -0 storing the same three files;
+#   row E1 (file_id.diz taken out of a RAR archive; here the 10 MiB file)
+#     against bsdtar -x taking the same member out of the same archive.
+# Prints the median wall time of each and the ratios (target: 1.5 or less).
+# The kit syncs a new archive to disk before it renames it into place, as
+# the program deletes the packed file afterwards; zip -0 does not sync.
+# Usage: bench/kit_bench.sh [BUILD_DIR] (default: build); RUNS=n to change
+# the number of timed runs (default 15).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+rar="$build/kit/rar"
+runs=${RUNS:-15}
+[[ -x $rar ]] || { echo "kit_bench: $rar not built" >&2; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kit-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+head -c $((10 << 20)) /dev/urandom > NEWS.TXT
+printf 'A description\r\n' > file_id.diz
+printf 'From: bench\r\nSubj: ten megabytes\r\n' > NEWS.HDR
+mkdir e1 && cp NEWS.TXT e1/file_id.diz
+(cd e1 && "$rar" a -o- -av- -c- -std D.rar file_id.diz > /dev/null && rm file_id.diz)
+
+# compare CLEANUP COMMAND_A COMMAND_B: runs CLEANUP (untimed) before every
+# run, and A and B in turn, one warm-up each and then $runs timed runs each,
+# so that both meet the same page cache and disk; prints both medians in ms.
+compare() {
+  local cleanup=$1 a=$2 b=$3 start end
+  local -a times_a=() times_b=()
+  eval "$cleanup"; eval "$a" > /dev/null
+  eval "$cleanup"; eval "$b" > /dev/null
+  for ((i = 0; i < runs; i++)); do
+    eval "$cleanup"; start=$EPOCHREALTIME; eval "$a" > /dev/null; end=$EPOCHREALTIME
+    times_a+=("$(awk -v s="$start" -v e="$end" 'BEGIN {printf "%.3f", (e - s) * 1000}')")
+    eval "$cleanup"; start=$EPOCHREALTIME; eval "$b" > /dev/null; end=$EPOCHREALTIME
+    times_b+=("$(awk -v s="$start" -v e="$end" 'BEGIN {printf "%.3f", (e - s) * 1000}')")
+  done
+  echo "$(median "${times_a[@]}") $(median "${times_b[@]}")"
+}
+
+median() {
+  printf '%s\n' "$@" | sort -g | awk '{a[NR] = $1} END {printf "%.2f", a[int((NR + 1) / 2)]}'
+}
+
+q_rar=$(printf %q "$rar")
+read -r n1_kit n1_zip < <(compare 'rm -f NEWS.rar NEWS.zip' \
+  "$q_rar a -o- -av- -c- -std NEWS.rar NEWS.TXT file_id.diz NEWS.HDR" \
+  'zip -0 -q NEWS.zip NEWS.TXT file_id.diz NEWS.HDR')
+cd e1
+read -r e1_kit e1_bsdtar < <(compare 'rm -f file_id.diz' \
+  "$q_rar x -o+ -c- -std -av- D.rar file_id.diz" 'bsdtar -x -f D.rar file_id.diz')
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+printf 'row N1, 10 MiB: kit rar %8.2f ms   zip -0     %8.2f ms   ratio %s\n' \
+  "$n1_kit" "$n1_zip" "$(ratio "$n1_kit" "$n1_zip")"
+printf 'row E1, 10 MiB: kit rar %8.2f ms   bsdtar -x  %8.2f ms   ratio %s\n' \
+  "$e1_kit" "$e1_bsdtar" "$(ratio "$e1_kit" "$e1_bsdtar")"
