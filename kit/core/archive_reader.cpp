@@ -9,6 +9,16 @@
 
 namespace kalvrex::kit {
 
+namespace {
+
+// libarchive leaves some failures without a message.
+std::string ReaderError(struct archive* reader) {
+  const char* message = archive_error_string(reader);
+  return message != nullptr ? message : "cannot be read";
+}
+
+}  // namespace
+
 ArchiveReader OpenArchiveReader(const std::string& path, ReaderFormat format) {
   ArchiveReader reader(archive_read_new(), archive_read_free);
   if (format == ReaderFormat::kRar) {
@@ -16,11 +26,14 @@ ArchiveReader OpenArchiveReader(const std::string& path, ReaderFormat format) {
     archive_read_support_format_rar5(reader.get());
   } else if (format == ReaderFormat::kLzh) {
     archive_read_support_format_lha(reader.get());
+    // The kit takes its LZH names from its own reader; this only keeps
+    // libarchive from failing on names in the DOS code page.
+    archive_read_set_options(reader.get(), "lha:hdrcharset=CP866");
   } else {
     archive_read_support_format_zip_seekable(reader.get());
   }
   if (archive_read_open_filename(reader.get(), path.c_str(), 1 << 20) != ARCHIVE_OK) {
-    Fail(path + ": " + archive_error_string(reader.get()));
+    Fail(path + ": " + ReaderError(reader.get()));
   }
   return reader;
 }
@@ -29,7 +42,7 @@ archive_entry* NextEntry(struct archive* reader, const std::string& path) {
   archive_entry* entry = nullptr;
   int rc = archive_read_next_header(reader, &entry);
   if (rc == ARCHIVE_EOF) return nullptr;
-  if (rc < ARCHIVE_WARN) Fail(path + ": " + archive_error_string(reader));
+  if (rc < ARCHIVE_WARN) Fail(path + ": " + ReaderError(reader));
   return entry;
 }
 
@@ -60,7 +73,7 @@ void CopyEntryData(struct archive* reader, archive_entry* entry, const std::stri
     int rc = archive_read_data_block(reader, &block, &size, &offset);
     if (rc == ARCHIVE_EOF) break;
     if (rc < ARCHIVE_WARN) {
-      Fail(path + ": cannot take out " + std::string(member) + ": " + archive_error_string(reader));
+      Fail(path + ": cannot take out " + std::string(member) + ": " + ReaderError(reader));
     }
     out.WriteAt(static_cast<std::uint64_t>(offset),
                 std::string_view(static_cast<const char*>(block), size));

@@ -3,6 +3,7 @@
 #include "core/byte_order.h"
 #include "core/checksum.h"
 #include "core/kit_failure.h"
+#include "core/oem_name.h"
 
 namespace kalvrex::kit {
 
@@ -63,6 +64,9 @@ ArjMember MemberFrom(const FileHandle& file, const ArjHeader& header, std::uint6
   std::size_t name_end = b.find('\0', first_size);
   if (name_end == std::string::npos) FailDamaged(file, "name not terminated");
   member.name = b.substr(first_size, name_end - first_size);
+  // Archives made on DOS, OS/2 or Windows hold OEM names; others the host's.
+  unsigned host = Byte(b, 3);
+  if (host == 0 || host == 5 || host == 10 || host == 11) member.name = OemToUtf8(member.name);
   member.total_size = header.size + packed;
   return member;
 }

@@ -5,6 +5,7 @@
 #include "core/byte_order.h"
 #include "core/checksum.h"
 #include "core/kit_failure.h"
+#include "core/oem_name.h"
 
 namespace kalvrex::kit {
 
@@ -112,9 +113,11 @@ LzhMember ReadLevel01(const FileHandle& file, std::uint64_t at, std::uint64_t fi
   std::uint64_t packed = Le32(header, 7);
   std::size_t extra = 24 + name_size;
   if (member.level == 0 && size >= extra + 8 && header[extra] == 'U') {
+    member.os = 'U';
     member.is_link = (Le16(header, extra + 6) & S_IFMT) == S_IFLNK;
   }
   if (member.level == 1) {
+    member.os = header[extra];
     std::string ext = GatherLevel1Extensions(file, at + size, Le16(header, size - 2), packed);
     ReadExtensions(file, ext, 0, Le16(header, size - 2), 2, member);
   }
@@ -137,6 +140,7 @@ LzhMember ReadLevel23(const FileHandle& file, std::uint64_t at, std::uint64_t fi
   LzhMember member;
   ReadCommonFields(header, member);
   member.crc = Le16(header, 21);
+  member.os = header[23];
   std::uint32_t next = width == 2 ? Le16(header, first_ext) : Le32(header, first_ext);
   Extensions ext = ReadExtensions(file, header, first_ext + width, next, width, member);
   if (level == 2 && ext.has_header_crc) {
@@ -161,6 +165,8 @@ LzhMember ReadMemberAt(const FileHandle& file, std::uint64_t at, std::uint64_t f
   LzhMember member =
       level <= 1 ? ReadLevel01(file, at, file_size) : ReadLevel23(file, at, file_size, level);
   member.offset = at;
+  // Archives made on DOS hold OEM names; Unix ones the host's bytes.
+  if (member.os == 'M') member.name = OemToUtf8(member.name);
   return member;
 }
 

@@ -19,6 +19,7 @@ struct LzhMember {
   std::string name;       // directories joined with '/'
   bool is_link = false;   // a Unix symbolic link
   int level = 0;
+  char os = 'M';  // the system that made it: 'M' MS-DOS, 'U' Unix
 };
 
 // The members up to the end mark (a zero byte, or the end of the file).

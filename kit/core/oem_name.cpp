@@ -88,6 +88,15 @@ bool IsAscii(std::string_view text) {
   return true;
 }
 
+bool IsValidUtf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t start = at;
+    char32_t cp = NextCodePoint(text, at);
+    if (cp == 0xFFFD && text.substr(start, at - start) != "\xEF\xBF\xBD") return false;
+  }
+  return true;
+}
+
 std::vector<char16_t> Utf8ToUtf16(std::string_view utf8) {
   std::vector<char16_t> units;
   for (std::size_t at = 0; at < utf8.size();) {

@@ -20,6 +20,7 @@ std::string OemToUtf8(std::string_view oem);
 std::string OemNameFor(std::string_view utf8);
 
 bool IsAscii(std::string_view text);
+bool IsValidUtf8(std::string_view text);
 
 // UTF-16 code units of a UTF-8 text (invalid bytes become U+FFFD), and back.
 std::vector<char16_t> Utf8ToUtf16(std::string_view utf8);

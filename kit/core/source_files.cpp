@@ -8,6 +8,7 @@
 #include "core/dir_lookup.h"
 #include "core/kit_failure.h"
 #include "core/member_name.h"
+#include "core/oem_name.h"
 
 namespace kalvrex::kit {
 
@@ -17,6 +18,8 @@ SourceFile OpenOne(const std::string& asked) {
   CheckPlainName(asked);
   auto found = FindInCurrentDir(asked);
   if (!found) Fail(asked + ": no such file");
+  // Host names are UTF-8; another name could not be stored as itself.
+  if (!IsValidUtf8(*found)) Fail(*found + ": the name is not UTF-8; refused");
   SourceFile source;
   source.name = *found;
   source.file = OpenForReading(*found);

@@ -2,6 +2,7 @@
 // checked against the format's own layout, byte for byte, and hand-made
 // archives stand in for those of the real HA.
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <gmock/gmock.h>
@@ -106,6 +107,18 @@ TEST_F(HaTest, DamagedArchivesAreRefused) {
        {"a data byte changed", flipped, true, false},
        {"count too high", HaArchive(3, {HaEntry(0, "", "FILE_ID.DIZ", "x")}), false, true},
        {"not an archive", "HX not an HA archive"}});
+}
+
+TEST_F(HaTest, NamesThatAreNotAsciiAreStoredInCodePage866) {
+  const std::string name = "\xD0\xA4\xD0\x90\xD0\x99\xD0\x9B.TXT";  // ФАЙЛ.TXT
+  WriteDated(name, "one");
+  ASSERT_EQ(Kit("ha", {"a", "T.HA", name}).exit_code, 0);
+  WriteDated(name, "two");
+  ASSERT_EQ(Kit("ha", {"a", "T.HA", name}).exit_code, 0);
+  EXPECT_EQ(Read("T.HA"), HaArchive(1, {HaEntry(0, "", "\x94\x80\x89\x8B.TXT", "two")}));
+  ASSERT_EQ(::unlink(At(name).c_str()), 0);
+  ASSERT_EQ(Kit("ha", {"e", "T.HA", name}).exit_code, 0);
+  EXPECT_EQ(Read(name), "two");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The kit's lha on rows E4 and A5: LZH archives of every header level and
 // method read by the kit, and the archives it writes read by lhasa, lsar
 // and 7zz.
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -106,6 +108,19 @@ TEST_F(LhaTest, DamagedArchivesAreRefused) {
                       {{"cut short", good.substr(0, good.size() - 30)},
                        {"a data byte changed", flipped, true, false},
                        {"not an archive", std::string("\0\0not an LZH archive", 21)}});
+}
+
+// DOS keeps such names in code page 866; the kit reads its own back.
+TEST_F(LhaTest, NamesThatAreNotAsciiAreReplacedAndFound) {
+  const std::string name = "\xD0\xA4\xD0\x90\xD0\x99\xD0\x9B.TXT";  // ФАЙЛ.TXT
+  Write(name, "one");
+  ASSERT_EQ(Kit("lha", {"a", "T.LZH", name}).exit_code, 0);
+  Write(name, "two");
+  ASSERT_EQ(Kit("lha", {"a", "T.LZH", name}).exit_code, 0);
+  EXPECT_EQ(Tool({"lhasa", "l", "T.LZH"}).out.find("2 files"), std::string::npos);
+  ASSERT_EQ(::unlink(At(name).c_str()), 0);
+  ASSERT_EQ(Kit("lha", {"e", "/m", "T.LZH", name}).exit_code, 0);
+  EXPECT_EQ(Read(name), "two");
 }
 
 }  // namespace

@@ -209,6 +209,19 @@ TEST_F(RarTest, ExtractionRowFindsTheMemberInAnyCaseAndWritesTheAskedName) {
   EXPECT_EQ(DirNames(dir()), (std::vector<std::string>{"T.RAR", "file_id.diz"}));
 }
 
+// On DOS FILE_ID.DIZ and file_id.diz are one file: it is overwritten.
+TEST_F(RarTest, ExtractionOverwritesAnExistingFileOfTheNameInAnyCase) {
+  Write("FILE_ID.DIZ", "new\r\n");
+  ASSERT_EQ(Kit("rar", {"a", "T.RAR", "FILE_ID.DIZ"}).exit_code, 0);
+  Write("FILE_ID.DIZ", "old\r\n");
+  ASSERT_EQ(Kit("rar", {"x", "-o+", "-c-", "-std", "-av-", "T.RAR", "file_id.diz"}).exit_code, 0);
+  EXPECT_EQ(Read("FILE_ID.DIZ"), "new\r\n");
+  EXPECT_EQ(DirNames(dir()), (std::vector<std::string>{"FILE_ID.DIZ", "T.RAR"}));
+  RunResult kept = Kit("rar", {"x", "-o-", "T.RAR", "file_id.diz"});
+  EXPECT_NE(kept.exit_code, 0);
+  EXPECT_THAT(kept.err, HasSubstr("not overwritten"));
+}
+
 // An archive holding the given members (names may hold paths), made with
 // the kit's writer directly.
 void MakeRar(const std::string& dir, const std::string& archive,

@@ -137,5 +137,18 @@ TEST_F(RefusalTest, FilesAreFoundAsDosFindsThem) {
   EXPECT_TRUE(Exists(At("T.rar")));
 }
 
+// The interpreter hands the kit UTF-8 names; a name in another encoding
+// could not be stored as itself, nor found again by -o-.
+TEST_F(RefusalTest, NamesThatAreNotUtf8AreRefused) {
+  const std::string raw = "\x94\x80.TXT";  // CP866 bytes on the host
+  Write(raw, "x");
+  for (const Kind& kind : AllKinds()) {
+    RunResult run = Kit(kind.add_program, With(kind.add, {raw}));
+    EXPECT_NE(run.exit_code, 0) << kind.name;
+    EXPECT_THAT(run.err, HasSubstr("not UTF-8")) << kind.name;
+  }
+  EXPECT_EQ(DirNames(dir()), std::vector<std::string>{raw});
+}
+
 }  // namespace
 }  // namespace kalvrex::kit::testing
