@@ -19,7 +19,8 @@ std::string ReaderError(struct archive* reader) {
 
 }  // namespace
 
-ArchiveReader OpenArchiveReader(const std::string& path, ReaderFormat format) {
+ArchiveReader OpenArchiveReader(const std::string& path, ReaderFormat format,
+                                const std::string& shown) {
   ArchiveReader reader(archive_read_new(), archive_read_free);
   if (format == ReaderFormat::kRar) {
     archive_read_support_format_rar(reader.get());
@@ -33,7 +34,7 @@ ArchiveReader OpenArchiveReader(const std::string& path, ReaderFormat format) {
     archive_read_support_format_zip_seekable(reader.get());
   }
   if (archive_read_open_filename(reader.get(), path.c_str(), 1 << 20) != ARCHIVE_OK) {
-    Fail(path + ": " + ReaderError(reader.get()));
+    Fail((shown.empty() ? path : shown) + ": " + ReaderError(reader.get()));
   }
   return reader;
 }

@@ -16,7 +16,10 @@ using ArchiveReader = std::unique_ptr<struct archive, int (*)(struct archive*)>;
 
 enum class ReaderFormat { kRar, kLzh, kZip };
 
-ArchiveReader OpenArchiveReader(const std::string& path, ReaderFormat format);
+// Messages name the archive as `shown` (the path, unless the kit reads a
+// copy of its own).
+ArchiveReader OpenArchiveReader(const std::string& path, ReaderFormat format,
+                                const std::string& shown = {});
 
 // The next entry, or nullptr after the last; a damaged header fails.
 archive_entry* NextEntry(struct archive* reader, const std::string& path);

@@ -50,16 +50,18 @@ bool LibarchiveDecodes(std::string_view method) {
          method == "-lz4-";
 }
 
-void DecodeWithLibarchive(const std::string& single, const LzhMember& member, MemberOutput& out) {
-  ArchiveReader reader = OpenArchiveReader(single, ReaderFormat::kLzh);
-  archive_entry* entry = NextEntry(reader.get(), single);
-  if (entry == nullptr) Fail(single + ": " + member.name + " cannot be read");
-  CopyEntryData(reader.get(), entry, single, member.name, out);
+void DecodeWithLibarchive(const std::string& single, const std::string& shown,
+                          const LzhMember& member, MemberOutput& out) {
+  ArchiveReader reader = OpenArchiveReader(single, ReaderFormat::kLzh, shown);
+  archive_entry* entry = NextEntry(reader.get(), shown);
+  if (entry == nullptr) Fail(shown + ": " + member.name + " cannot be read");
+  CopyEntryData(reader.get(), entry, shown, member.name, out);
 }
 
-void DecodeWithLhasa(const std::string& single, const LzhMember& member, MemberOutput& out) {
+void DecodeWithLhasa(const std::string& single, const std::string& shown, const LzhMember& member,
+                     MemberOutput& out) {
   int rc = RunTool({.argv = {"lhasa", "pq", single}, .cwd = {}, .stdout_fd = out.file().fd()});
-  if (rc != 0) Fail("lhasa could not take out " + member.name);
+  if (rc != 0) Fail(shown + ": lhasa could not take out " + member.name);
 }
 
 // The decoder is handed an archive of this one member alone, so it cannot
@@ -77,14 +79,10 @@ void ExtractOne(const FileHandle& archive, const std::vector<LzhMember>& members
     copy.Commit(false);
   }
   MemberOutput out(asked, overwrite);
-  try {
-    if (LibarchiveDecodes(member.method)) {
-      DecodeWithLibarchive(single, member, out);
-    } else {
-      DecodeWithLhasa(single, member, out);
-    }
-  } catch (const KitFailure& failure) {
-    Fail(archive.name() + ": " + failure.what());
+  if (LibarchiveDecodes(member.method)) {
+    DecodeWithLibarchive(single, archive.name(), member, out);
+  } else {
+    DecodeWithLhasa(single, archive.name(), member, out);
   }
   CheckWritten(archive.name(), member, out);
   out.Commit();
@@ -115,8 +113,9 @@ void AddToLzhArchive(std::string_view archive, const std::vector<std::string>& n
   ReportUpdate(target);
   ReplacementFile out(target.path, target.mode);
   for (const LzhMember& member : members) {
-    if (!IsReplacedBy(member.name, sources))
+    if (!IsReplacedBy(member.name, sources)) {
       CopyRange(old, member.offset, member.total_size, out.file());
+    }
   }
   for (const SourceFile& source : sources) {
     AppendLzhMember(out.file(), source);
