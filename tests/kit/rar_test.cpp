@@ -132,6 +132,17 @@ TEST_F(RarTest, AddingRowKeepsWhatOtherRarProgramsWrote) {
   }
 }
 
+// The OEM name for DOS readers, the Unicode one for the others.
+TEST_F(RarTest, NamesThatAreNotAsciiReadBackEverywhere) {
+  const std::string name =
+      "\xD0\xA4\xD0\xB0\xD0\xB9\xD0\xBB \xE2\x84\x96"
+      "1.txt";  // Файл №1.txt
+  Write(name, "cyrillic");
+  ASSERT_EQ(Kit("rar", {"a", "T.RAR", name}).exit_code, 0);
+  ExpectReadersAgree("T.RAR", {name});
+  EXPECT_EQ(Tool({"bsdtar", "-tf", "T.RAR"}).out, name + "\n");
+}
+
 TEST_F(RarTest, KeepSwitchMatchesNamesThatAreNotAscii) {
   const std::string name = "abcdefghijklmnopqrs\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88.txt";
   CopyFixture("rar_unicode.rar", "T.RAR");
