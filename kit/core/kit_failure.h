@@ -21,8 +21,7 @@ struct UsageFailure : KitFailure {
 [[noreturn]] void Fail(const std::string& message);
 [[noreturn]] void FailUsage(const std::string& message);
 
-// "what: <system message for err>", and a failure carrying it.
-std::string SystemMessage(std::string_view what, int err);
+// A failure carrying "what: <the system's message for err>".
 [[noreturn]] void FailSystem(std::string_view what, int err);
 
 }  // namespace kalvrex::kit

@@ -195,6 +195,4 @@ std::vector<LzhMember> ReadLzhMembers(const FileHandle& file, bool stop_at_damag
   return members;
 }
 
-bool IsLzhFile(const LzhMember& member) { return member.method != "-lhd-" && !member.is_link; }
-
 }  // namespace kalvrex::kit

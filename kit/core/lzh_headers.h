@@ -27,6 +27,4 @@ struct LzhMember {
 // with stop_at_damage, a damaged member after the first just ends the list.
 std::vector<LzhMember> ReadLzhMembers(const FileHandle& file, bool stop_at_damage = false);
 
-bool IsLzhFile(const LzhMember& member);
-
 }  // namespace kalvrex::kit

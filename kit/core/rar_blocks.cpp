@@ -118,8 +118,4 @@ bool IsRarFile(const RarBlock& block) {
   return block.type == rar::kFileHead && (block.flags & rar::kDirectoryBits) != rar::kDirectoryBits;
 }
 
-bool IsRarDirectory(const RarBlock& block) {
-  return block.type == rar::kFileHead && (block.flags & rar::kDirectoryBits) == rar::kDirectoryBits;
-}
-
 }  // namespace kalvrex::kit

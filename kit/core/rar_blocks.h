@@ -38,8 +38,8 @@ struct RarArchive {
 // stop_at_damage, a damaged block after the main header just ends the list.
 RarArchive ReadRarBlocks(const FileHandle& file, bool stop_at_damage = false);
 
+// A file header that is not a directory's.
 bool IsRarFile(const RarBlock& block);
-bool IsRarDirectory(const RarBlock& block);
 
 // The UTF-8 name of a RAR 4 name field: the Unicode part when the header
 // flags say there is one, else the OEM bytes read for the host they came from.

@@ -12,9 +12,7 @@ inline constexpr std::string_view kMarker14{"RE~^", 4};
 enum BlockType : std::uint8_t {
   kMainHead = 0x73,
   kFileHead = 0x74,
-  kCommentHead = 0x75,
   kAvHead = 0x76,
-  kSubHead = 0x77,
   kProtectHead = 0x78,
   kSignHead = 0x79,
   kNewSubHead = 0x7A,
@@ -33,10 +31,6 @@ inline constexpr unsigned kFirstVolume = 0x0100;
 // Flags of every block, and of file headers.
 inline constexpr unsigned kSkipIfUnknown = 0x4000;
 inline constexpr unsigned kLongBlock = 0x8000;
-inline constexpr unsigned kSplitBefore = 0x0001;
-inline constexpr unsigned kSplitAfter = 0x0002;
-inline constexpr unsigned kEncrypted = 0x0004;
-inline constexpr unsigned kSolidFile = 0x0010;
 inline constexpr unsigned kDirectoryBits = 0x00E0;
 inline constexpr unsigned kLarge = 0x0100;
 inline constexpr unsigned kUnicode = 0x0200;
