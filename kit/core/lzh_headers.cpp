@@ -49,8 +49,9 @@ void ReadExtension(std::uint8_t type, std::string_view data, std::size_t data_at
   }
   if (type == kExtFileName) member.name = HostPath(data);
   if (type == kExtDirName) ext.dir = HostPath(data);
-  if (type == kExtUnixMode && data.size() >= 2)
+  if (type == kExtUnixMode && data.size() >= 2) {
     member.is_link = (Le16(data, 0) & S_IFMT) == S_IFLNK;
+  }
 }
 
 // Walks extension headers from `at` in `bytes`; each begins with its type
@@ -96,7 +97,7 @@ void ReadCommonFields(std::string_view header, LzhMember& member) {
 LzhMember ReadLevel01(const FileHandle& file, std::uint64_t at, std::uint64_t file_size) {
   std::size_t size = static_cast<std::size_t>(Byte(ReadAt(file, at, 1), 0)) + 2;
   std::string header = ReadAt(file, at, size);
-  if (header.size() < size || size < 24) FailDamaged(file, "cut short");
+  if (header.size() < size || size < 22) FailDamaged(file, "cut short");
   unsigned sum = 0;
   for (std::size_t i = 2; i < size; ++i) sum += Byte(header, i);
   if ((sum & 0xFF) != Byte(header, 1)) FailDamaged(file, "header checksum");
@@ -129,9 +130,10 @@ LzhMember ReadLevel01(const FileHandle& file, std::uint64_t at, std::uint64_t fi
 // Levels 2 and 3: the whole header's size up front, extension headers inside.
 LzhMember ReadLevel23(const FileHandle& file, std::uint64_t at, std::uint64_t file_size,
                       int level) {
-  std::string head = ReadAt(file, at, 32);
-  if (head.size() < 32) FailDamaged(file, "cut short");
   std::size_t width = level == 2 ? 2 : 4;
+  std::size_t fixed = level == 2 ? 26 : 32;  // up to the size of the first extension
+  std::string head = ReadAt(file, at, fixed);
+  if (head.size() < fixed) FailDamaged(file, "cut short");
   std::uint64_t size = level == 2 ? Le16(head, 0) : Le32(head, 24);
   std::size_t first_ext = level == 2 ? 24 : 28;
   if (size < first_ext + width || size > (1u << 20)) FailDamaged(file, "header size");

@@ -30,5 +30,20 @@ TEST_F(RowsTest, WhatAnAddingRowAddsTheExtractionRowTakesOut) {
   }
 }
 
+TEST_F(RowsTest, AnEmptyDescriptionGoesInAndComesOut) {
+  for (const Kind& kind : AllKinds()) {
+    SCOPED_TRACE(kind.name);
+    Write("FILE_ID.DIZ", "");
+    ASSERT_EQ(Kit(kind.add_program, With(kind.add, {"FILE_ID.DIZ"})).exit_code, 0);
+    ASSERT_EQ(::unlink(At("FILE_ID.DIZ").c_str()), 0);
+    RunResult extract = Kit(kind.extract_program, With(kind.extract, {"file_id.diz"}));
+    ASSERT_EQ(extract.exit_code, 0) << extract.err;
+    EXPECT_TRUE(Exists(At("file_id.diz")));
+    EXPECT_EQ(Read("file_id.diz"), "");
+    ASSERT_EQ(::unlink(At("file_id.diz").c_str()), 0);
+    ASSERT_EQ(::unlink(At(kind.archive).c_str()), 0);
+  }
+}
+
 }  // namespace
 }  // namespace kalvrex::kit::testing
