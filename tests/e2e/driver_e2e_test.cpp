@@ -208,20 +208,37 @@ TEST(DriverE2e, Utf8ConsoleEqualsIconvOfTheCp866Console) {
   EXPECT_EQ(utf8.console.find('\x1b'), std::string::npos) << "escapes only go to a terminal";
 }
 
+// Runs the home's program as an unprivileged user, so permission bits count
+// even when the tests run as root; gives the exit code and the console.
+RunResult RunAsNobody(const TestHome& t, const std::string& args) {
+  std::filesystem::permissions(t.root(), std::filesystem::perms(0777));
+  const std::string command =
+      "cd / && LANG=C.UTF-8 setpriv --reuid=65534 --regid=65534 "
+      "--clear-groups " +
+      (t.home() / "kalvrex").string() + " " + args + " > " + (t.root() / "out.txt").string() +
+      " 2>&1; echo $? > " + (t.root() / "rc.txt").string();
+  EXPECT_EQ(system(command.c_str()), 0);
+  return {std::stoi(ReadFile(t.root() / "rc.txt")), ReadFile(t.root() / "out.txt")};
+}
+
 TEST(DriverE2e, HomeThatCannotBeWrittenStopsWithCodeOne) {
   if (system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "no setpriv";
   TestHome t;
-  std::filesystem::permissions(t.root(), std::filesystem::perms(0755));
   std::filesystem::permissions(t.home(), std::filesystem::perms(0755));
-  const std::string command =
-      "cd / && LANG=C.UTF-8 setpriv --reuid=65534 --regid=65534 --clear-groups " +
-      (t.home() / "kalvrex").string() + " /h > " + (t.root() / "out.txt").string() +
-      " 2>&1; echo $? > " + (t.root() / "rc.txt").string();
-  std::filesystem::permissions(t.root(), std::filesystem::perms(0777));
-  ASSERT_EQ(system(command.c_str()), 0);
-  EXPECT_EQ(ReadFile(t.root() / "rc.txt"), "1\n");
-  EXPECT_NE(ReadFile(t.root() / "out.txt").find("ERROR : Не могу создать файл kalvrex.log "),
-            std::string::npos);
+  const RunResult r = RunAsNobody(t, "/h");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.console.find("ERROR : Не могу создать файл kalvrex.log "), std::string::npos);
+}
+
+TEST(DriverE2e, UnreadableConfigurationCountsAsMissing) {
+  if (system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "no setpriv";
+  TestHome t;
+  std::filesystem::permissions(t.home(), std::filesystem::perms(0777));
+  WriteFile(t.home() / "kalvrex.cfg", "UseAUUEcfg NO\r\n");
+  std::filesystem::permissions(t.home() / "kalvrex.cfg", std::filesystem::perms::none);
+  const RunResult r = RunAsNobody(t, "/h");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.console.find("ERROR : Файл kalvrex.cfg не найден."), std::string::npos);
 }
 
 }  // namespace
