@@ -208,6 +208,18 @@ TEST(DriverE2e, Utf8ConsoleEqualsIconvOfTheCp866Console) {
   EXPECT_EQ(utf8.console.find('\x1b'), std::string::npos) << "escapes only go to a terminal";
 }
 
+TEST(DriverE2e, AutouuePathThatCannotBeEnteredIsARuntimeError) {
+  const std::pair<std::string, int> cases[] = {{"..\\NOWHERE", 3}, {"Q:\\FIDO", 15}};
+  for (const auto& [path, code] : cases) {
+    TestHome t;
+    WriteFile(t.home() / "kalvrex.cfg", "AUUEPath " + path + "\r\n");
+    const RunResult r = t.Run({"/h"});
+    EXPECT_EQ(r.exit_code, code) << path;
+    EXPECT_NE(r.console.find("Runtime error " + std::to_string(code) + " at "), std::string::npos)
+        << r.console;
+  }
+}
+
 // Runs the home's program as an unprivileged user, so permission bits count
 // even when the tests run as root; gives the exit code and the console.
 RunResult RunAsNobody(const TestHome& t, const std::string& args) {

@@ -137,6 +137,31 @@ TEST_F(KitScanTest, OlderArchiveWithAnotherFileOfTheSameNameKeepsTheNewFile) {
   EXPECT_EQ(Output(in, "bsdtar -xOf NEWS.rar NEWS.TXT"), "last week's news");
 }
 
+TEST_F(KitScanTest, DamagedEmptyOrFalseArchivesAreDescribedAndKeptAsReceived) {
+  const fs::path make = t.Dir("make");
+  WriteFile(make / "DOC.TXT", std::string(4000, 'd'));
+  ASSERT_EQ(Sh(make, "zip -q CUT.ZIP DOC.TXT"), 0);
+  const std::string whole = ReadFile(make / "CUT.ZIP");
+  const std::pair<std::string, std::string> received[] = {
+      {"CUT.ZIP", whole.substr(0, whole.size() / 2)},
+      {"EMPTY.RAR", ""},
+      {"TEXT.ARJ", "this is no archive\r\n"},
+      {"JUNK.LZH", std::string(300, '\x7f')},
+      {"NOISE.HA", "HA\x01\x00garbage"},
+  };
+  for (const auto& [name, bytes] : received) {
+    WriteFile(in / name, bytes);
+    WriteFile(in / (name.substr(0, name.find('.')) + ".HDR"), Header("Received " + name, name));
+  }
+  const RunResult r = Scan();
+  ASSERT_EQ(r.exit_code, 0) << r.console;
+  const std::string bbs = Cp866ToUtf8ByIconv(ReadFile(in / "files.bbs"));
+  for (const auto& [name, bytes] : received) {
+    EXPECT_EQ(ReadFile(in / name), bytes) << name << " must stay as it came";
+    EXPECT_NE(bbs.find(ListedName(name) + "Received " + name), std::string::npos) << name;
+  }
+}
+
 TEST(KitSavedTest, RecordsForThreeAreasEndPackedInTheirOwnDirectories) {
   TestHome t;
   const fs::path news = t.Dir("NEWS"), soft = t.Dir("SOFT"), main_box = t.Dir("IN");

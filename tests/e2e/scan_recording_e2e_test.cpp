@@ -86,6 +86,19 @@ TEST_F(ScanRecordingTest, DirectoryNamedLikeAHeaderEndsTheRunWithFive) {
   EXPECT_EQ(Scan().exit_code, 5);
 }
 
+TEST_F(ScanRecordingTest, ReadOnlyHeaderIsReportedKeptAndTheScanGoesOn) {
+  // The owner-write bit is the DOS read-only attribute, for root as well.
+  WriteFile(in / "LOCKED.HDR", "Subj:   locked\r\nFile:   LOCKED.TXT\r\n");
+  fs::permissions(in / "LOCKED.HDR", fs::perms(0444));
+  WriteFile(in / "OTHER.HDR", "Subj:   other\r\nFile:   OTHER.TXT\r\n");
+  const RunResult r = Scan();
+  ASSERT_EQ(r.exit_code, 0) << r.console;
+  EXPECT_TRUE(fs::exists(in / "LOCKED.HDR"));
+  EXPECT_FALSE(fs::exists(in / "OTHER.HDR"));
+  EXPECT_NE(r.console.find("ERROR : нет доступа к файлу : LOCKED.HDR"), std::string::npos);
+  EXPECT_EQ(Recorded().size(), 2u) << "both headers were processed";
+}
+
 TEST_F(ScanRecordingTest, EmptyComspecRunsNothingAndKeepsEveryFile) {
   WriteFile(in / "NEWS.HDR", "Subj:   Weekly news\r\nFile:   NEWS.TXT\r\n");
   WriteFile(in / "NEWS.TXT", "news\r\n");
