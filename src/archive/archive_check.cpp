@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "archive/dos_file.h"
 #include "platform/codepage.h"
+#include "platform/dos_file.h"
 #include "platform/host.h"
 
 namespace kalvrex {
@@ -149,8 +149,8 @@ bool OpenArchive(struct archive* archive, ArchiveSource* source) {
 bool ArchiveHoldsFile(std::string_view archive_name, std::string_view file_name) {
   OpenFile file;
   OpenFile archive_file;
-  if (OpenDosFile(file_name, platform::OpenMode::kRead, &file.handle) != 0) return false;
-  if (OpenDosFile(archive_name, platform::OpenMode::kRead, &archive_file.handle) != 0) {
+  if (platform::OpenDosFile(file_name, platform::OpenMode::kRead, &file.handle) != 0) return false;
+  if (platform::OpenDosFile(archive_name, platform::OpenMode::kRead, &archive_file.handle) != 0) {
     return false;
   }
   std::uint64_t file_size = 0;

@@ -2,12 +2,12 @@
 
 #include "archive/archive_kind.h"
 #include "archive/command_table.h"
-#include "archive/dos_file.h"
 #include "archive/files_bbs.h"
 #include "archive/run_command.h"
 #include "driver/cp866.h"
 #include "driver/run_log.h"
 #include "driver/settings.h"
+#include "platform/dos_file.h"
 #include "platform/host.h"
 #include "platform/run_stop.h"
 
@@ -21,10 +21,10 @@ constexpr std::string_view kWhere = "ExtractDescription";
 // Opened for reading and writing, as the test always is: a read-only
 // description fails it, and is then neither deleted nor taken as found.
 int OpenDescription(platform::FileHandle* handle) {
-  return OpenDosFile(kDescription, platform::OpenMode::kReadWrite, handle);
+  return platform::OpenDosFile(kDescription, platform::OpenMode::kReadWrite, handle);
 }
 
-void DeleteDescription() { platform::Unchecked(EraseDosFile(kDescription), kWhere); }
+void DeleteDescription() { platform::Unchecked(platform::EraseDosFile(kDescription), kWhere); }
 
 // A description left by the previous header must never pass for this one's.
 void RemoveOldDescription() {

@@ -3,11 +3,11 @@
 #include "archive/archive_check.h"
 #include "archive/archive_kind.h"
 #include "archive/command_table.h"
-#include "archive/dos_file.h"
 #include "archive/run_command.h"
 #include "driver/cp866.h"
 #include "driver/run_log.h"
 #include "driver/settings.h"
+#include "platform/dos_file.h"
 
 namespace kalvrex {
 
@@ -27,7 +27,7 @@ void DeletePackedFile(const Text<12>& file, const Text<12>& base) {
     LogLine(Cat("Файл "_cp, file, " оставлен: архив "_cp, base, ".RAR его не содержит."_cp));
     return;
   }
-  if (EraseDosFile(file) != 0) {
+  if (platform::EraseDosFile(file) != 0) {
     LogLine(Cat("Не могу удалить "_cp, file, " - возможно отсутствует. (все сделано раньше?)"_cp));
   }
 }

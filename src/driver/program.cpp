@@ -129,10 +129,7 @@ void RunSavedHeaders(std::string_view name) {
     ProcessSavedHeaders(name, Settings.From);
     return;
   }
-  const std::string message = Cat("ERROR : Файл "_cp, name, " не найден."_cp);
-  ConsoleBlank();
-  ConsoleRed(message);
-  LogLine(message);
+  ReportError(Cat("ERROR : Файл "_cp, name, " не найден."_cp));
   platform::EndRun(5);
 }
 

@@ -88,6 +88,12 @@ void ConsoleRed(std::string_view cp866_text) {
   SetConsoleColor(platform::kWhite);
 }
 
+void ReportError(std::string_view cp866_text) {
+  ConsoleBlank();
+  ConsoleRed(cp866_text);
+  LogLine(cp866_text);
+}
+
 void SetConsoleColor(int color) { platform::TheConsole().SetColor(color); }
 
 }  // namespace kalvrex

@@ -25,5 +25,8 @@ void ConsoleLine(std::string_view cp866_text);
 // Red text, then white, as every error line does.
 void ConsoleRed(std::string_view cp866_text);
 void SetConsoleColor(int color);
+// An error after which the work goes on, or a stop's report: a blank line,
+// the text in red, white again, then the same text in the log.
+void ReportError(std::string_view cp866_text);
 
 }  // namespace kalvrex

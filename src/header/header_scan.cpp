@@ -3,17 +3,16 @@
 #include <string>
 #include <vector>
 
-#include "archive/dos_file.h"
 #include "archive/extract.h"
 #include "archive/files_bbs.h"
 #include "archive/pack.h"
 #include "driver/cp866.h"
 #include "driver/run_log.h"
 #include "driver/settings.h"
-#include "header/error_line.h"
 #include "header/header_file.h"
 #include "header/refused_name.h"
 #include "platform/dir_search.h"
+#include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/run_stop.h"
 
@@ -37,7 +36,7 @@ bool RefuseCurrentFile() {
 }
 
 void EraseHeader(const std::string& header_name) {
-  if (EraseDosFile(header_name) != 0) {
+  if (platform::EraseDosFile(header_name) != 0) {
     ReportError(Cat("ERROR : нет доступа к файлу : "_cp, header_name));
   }
 }

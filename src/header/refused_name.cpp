@@ -4,7 +4,7 @@
 
 #include "driver/bounded_text.h"
 #include "driver/cp866.h"
-#include "header/error_line.h"
+#include "driver/run_log.h"
 
 namespace kalvrex {
 

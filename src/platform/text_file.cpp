@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/dos_error.h"
-#include "platform/dos_path.h"
+#include "platform/dos_file.h"
 #include "platform/host.h"
 
 namespace kalvrex::platform {
@@ -14,14 +14,9 @@ constexpr char kCtrlZ = '\x1A';
 constexpr std::size_t kChunk = 64 * 1024;
 constexpr std::uint64_t kAppendTail = 128;  // how far back a closing Ctrl-Z is looked for
 
-int OpenHost(std::string_view dos_name, PathUse use, OpenMode mode, TextFile* file) {
+int OpenHost(std::string_view dos_name, OpenMode mode, TextFile* file) {
   *file = TextFile{};
-  std::string host_path;
-  if (const int err = ToHostPath(dos_name, use, &host_path)) return err;
-  FileHandle handle = kNoFile;
-  if (const int err = Files().Open(host_path, mode, &handle)) return err;
-  file->handle = handle;
-  return kDosOk;
+  return OpenDosFile(dos_name, mode, &file->handle);
 }
 
 // Makes sure an unread byte is buffered; *more is false at the end of data.
@@ -80,17 +75,17 @@ int PositionForAppend(FileHandle handle) {
 }  // namespace
 
 int OpenText(std::string_view dos_name, TextFile* file) {
-  const int err = OpenHost(dos_name, PathUse::kExisting, OpenMode::kRead, file);
+  const int err = OpenHost(dos_name, OpenMode::kRead, file);
   file->for_input = err == kDosOk;
   return err;
 }
 
 int CreateText(std::string_view dos_name, TextFile* file) {
-  return OpenHost(dos_name, PathUse::kCreate, OpenMode::kCreate, file);
+  return OpenHost(dos_name, OpenMode::kCreate, file);
 }
 
 int AppendText(std::string_view dos_name, TextFile* file) {
-  if (const int err = OpenHost(dos_name, PathUse::kExisting, OpenMode::kReadWrite, file)) {
+  if (const int err = OpenHost(dos_name, OpenMode::kReadWrite, file)) {
     return err;
   }
   const int err = PositionForAppend(file->handle);
