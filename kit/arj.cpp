@@ -1,8 +1,8 @@
 // arj: x takes named members out of ARJ archives, a adds files to them;
 // both through Debian's arj, with DOS matching of names.
-#include "core/arj_commands.h"
-#include "core/command_line.h"
-#include "core/kit_main.h"
+#include "kit/arj/arj_commands.h"
+#include "kit/cli/command_line.h"
+#include "kit/cli/kit_main.h"
 
 namespace {
 

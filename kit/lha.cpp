@@ -1,8 +1,8 @@
 // lha: e takes named members out of LZH archives (through lhasa); a adds
 // files to an LZH archive or makes one (lh0, header level 2).
-#include "core/command_line.h"
-#include "core/kit_main.h"
-#include "core/lzh_commands.h"
+#include "kit/cli/command_line.h"
+#include "kit/cli/kit_main.h"
+#include "kit/lzh/lzh_commands.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // pkunzip: -e takes named members out of ZIP archives without their paths;
 // -o overwrites files of their names. Over Info-ZIP's unzip.
-#include "core/command_line.h"
-#include "core/kit_main.h"
-#include "core/zip_commands.h"
+#include "kit/cli/command_line.h"
+#include "kit/cli/kit_main.h"
+#include "kit/zip/zip_commands.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // pkzip: -a adds files to a ZIP archive or makes one. Over Info-ZIP's zip.
-#include "core/command_line.h"
-#include "core/kit_main.h"
-#include "core/zip_commands.h"
+#include "kit/cli/command_line.h"
+#include "kit/cli/kit_main.h"
+#include "kit/zip/zip_commands.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // rar: x takes named members out of RAR 2.9 to 5 archives; a makes RAR 4.x
 // archives or adds to them, with the stored method.
-#include "core/command_line.h"
-#include "core/kit_main.h"
-#include "core/rar_add.h"
-#include "core/rar_extract.h"
+#include "kit/cli/command_line.h"
+#include "kit/cli/kit_main.h"
+#include "kit/rar/rar_add.h"
+#include "kit/rar/rar_extract.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/codepage.h"
-#include "platform/dos_file.h"
+#include "common/codepage.h"
+#include "dos/dos_file.h"
 #include "platform/host.h"
 
 namespace kalvrex {
@@ -86,7 +86,7 @@ bool NamesFile(struct archive_entry* entry, std::string_view cp866_name) {
   if (stored == nullptr) return false;
   const std::string_view member(stored);
   if (member.find_first_of("/\\") != std::string_view::npos) return false;
-  return SameLatinBlind(member, platform::Cp866ToUtf8(cp866_name)) ||
+  return SameLatinBlind(member, common::Cp866ToUtf8(cp866_name)) ||
          SameLatinBlind(member, cp866_name);
 }
 

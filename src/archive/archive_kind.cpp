@@ -1,6 +1,6 @@
 #include "archive/archive_kind.h"
 
-#include "driver/settings.h"
+#include "base/settings.h"
 
 namespace kalvrex {
 

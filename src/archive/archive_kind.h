@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "driver/bounded_text.h"
+#include "base/bounded_text.h"
 
 namespace kalvrex {
 

@@ -2,7 +2,7 @@
 // Taking an archive's own file_id.diz out into the current directory.
 #include <cstdint>
 
-#include "driver/bounded_text.h"
+#include "base/bounded_text.h"
 
 namespace kalvrex {
 

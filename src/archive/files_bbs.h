@@ -1,6 +1,6 @@
 #pragma once
 // files.bbs entries built from file_id.diz of the current directory.
-#include "driver/bounded_text.h"
+#include "base/bounded_text.h"
 
 namespace kalvrex {
 

@@ -4,10 +4,10 @@
 #include "archive/archive_kind.h"
 #include "archive/command_table.h"
 #include "archive/run_command.h"
-#include "driver/cp866.h"
-#include "driver/run_log.h"
-#include "driver/settings.h"
-#include "platform/dos_file.h"
+#include "base/cp866.h"
+#include "base/run_log.h"
+#include "base/settings.h"
+#include "dos/dos_file.h"
 
 namespace kalvrex {
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/codepage.h"
+#include "common/codepage.h"
 #include "platform/host.h"
 
 namespace kalvrex {
@@ -24,7 +24,7 @@ std::string ComSpec() {
   if (!value) return "COMMAND.COM";
   // A value with no CP866 form goes on as its raw bytes: the host lookup of
   // a name tries those too.
-  return platform::Utf8ToCp866(*value).value_or(*value);
+  return common::Utf8ToCp866(*value).value_or(*value);
 }
 
 }  // namespace kalvrex

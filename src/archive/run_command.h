@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/bounded_text.h"
+#include "base/bounded_text.h"
 
 namespace kalvrex {
 

@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "driver/cp866.h"
-#include "driver/settings.h"
-#include "driver/text_ops.h"
+#include "base/cp866.h"
+#include "base/settings.h"
+#include "base/text_ops.h"
 #include "keyfile/keyword_file.h"
 
 namespace kalvrex {

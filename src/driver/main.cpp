@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "driver/program.h"
-#include "platform/codepage.h"
-#include "platform/posix_host.h"
+#include "common/codepage.h"
+#include "dos/posix_host.h"
 
 int main(int argc, char** argv) {
   kalvrex::platform::InstallPosixHost();
@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
     // Texts are CP866 inside; a word with no CP866 form is kept as its bytes.
-    args.push_back(kalvrex::platform::Utf8ToCp866(word).value_or(word));
+    args.push_back(kalvrex::common::Utf8ToCp866(word).value_or(word));
   }
   return kalvrex::RunProgram(args);
 }

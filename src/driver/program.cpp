@@ -3,18 +3,18 @@
 #include <array>
 #include <optional>
 
-#include "driver/cp866.h"
+#include "base/cp866.h"
 #include "driver/load_settings.h"
-#include "driver/run_log.h"
-#include "driver/settings.h"
-#include "driver/text_ops.h"
+#include "base/run_log.h"
+#include "base/settings.h"
+#include "base/text_ops.h"
 #include "header/header_scan.h"
 #include "header/saved_headers.h"
 #include "keyfile/box_line.h"
 #include "keyfile/keyword_file.h"
-#include "platform/codepage.h"
+#include "common/codepage.h"
 #include "platform/console.h"
-#include "platform/dos_path.h"
+#include "dos/dos_path.h"
 #include "platform/home.h"
 #include "platform/host.h"
 #include "platform/run_stop.h"
@@ -63,7 +63,7 @@ void EnterDir(std::string_view dir, std::string_view location) {
 // The home as a CP866 text; a host name without a CP866 form is kept as bytes.
 Text<255> HostHome() {
   const std::string home = platform::HomeDirectory();
-  return Text<255>(platform::Utf8ToCp866(home).value_or(home));
+  return Text<255>(common::Utf8ToCp866(home).value_or(home));
 }
 
 void CheckConfiguration() {

@@ -1,11 +1,11 @@
 #include "header/header_file.h"
 
-#include "driver/cp866.h"
-#include "driver/run_log.h"
-#include "driver/settings.h"
+#include "base/cp866.h"
+#include "base/run_log.h"
+#include "base/settings.h"
 #include "header/header_lines.h"
 #include "platform/run_stop.h"
-#include "platform/text_file.h"
+#include "dos/text_file.h"
 
 namespace kalvrex {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Reading one header file: "Area:", "Subj:" and "File:" lines.
-#include "driver/bounded_text.h"
+#include "base/bounded_text.h"
 
 namespace kalvrex {
 

@@ -4,9 +4,9 @@
 // value is the line without its first 8 characters, whatever they are.
 #include <string_view>
 
-#include "driver/bounded_text.h"
+#include "base/bounded_text.h"
 #include "platform/run_stop.h"
-#include "platform/text_file.h"
+#include "dos/text_file.h"
 
 namespace kalvrex {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Processing every *.hdr of one directory.
-#include "driver/bounded_text.h"
+#include "base/bounded_text.h"
 
 namespace kalvrex {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "driver/bounded_text.h"
-#include "driver/cp866.h"
-#include "driver/run_log.h"
+#include "base/bounded_text.h"
+#include "base/cp866.h"
+#include "base/run_log.h"
 
 namespace kalvrex {
 

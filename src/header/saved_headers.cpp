@@ -5,16 +5,16 @@
 #include "archive/extract.h"
 #include "archive/files_bbs.h"
 #include "archive/pack.h"
-#include "driver/cp866.h"
-#include "driver/run_log.h"
-#include "driver/settings.h"
+#include "base/cp866.h"
+#include "base/run_log.h"
+#include "base/settings.h"
 #include "header/header_file.h"
 #include "header/header_lines.h"
 #include "header/refused_name.h"
-#include "keyfile/echo_route.h"
-#include "platform/dos_path.h"
+#include "header/echo_route.h"
+#include "dos/dos_path.h"
 #include "platform/run_stop.h"
-#include "platform/text_file.h"
+#include "dos/text_file.h"
 
 namespace kalvrex {
 

@@ -1,7 +1,7 @@
 #include "keyfile/box_line.h"
 
-#include "driver/settings.h"
-#include "driver/text_ops.h"
+#include "base/settings.h"
+#include "base/text_ops.h"
 
 namespace kalvrex {
 

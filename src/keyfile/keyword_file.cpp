@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/run_stop.h"
-#include "platform/text_file.h"
+#include "dos/text_file.h"
 
 namespace kalvrex {
 

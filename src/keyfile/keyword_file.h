@@ -4,7 +4,7 @@
 // from the top and closes it; nothing is kept between calls.
 #include <cstdint>
 
-#include "driver/bounded_text.h"
+#include "base/bounded_text.h"
 
 namespace kalvrex {
 

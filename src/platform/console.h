@@ -18,6 +18,10 @@ class Console {
   virtual void SetColor(int color) = 0;
   // One line, CP866 text; the line end is added.
   virtual void WriteLine(std::string_view text) = 0;
+  // One line that is host text already (UTF-8), as a child program prints
+  // it: on standard output, or on standard error for a fault. A failed
+  // write is not the program's to stop on, as a child's would not be.
+  virtual void WriteHostLine(std::string_view text, bool to_stderr) = 0;
 };
 
 }  // namespace kalvrex::platform

@@ -18,6 +18,7 @@ struct FileStatus {
   bool is_dir = false;
   bool read_only = false;  // owner-write bit clear: the DOS read-only attribute
   std::uint64_t size = 0;
+  bool executable = false;  // a regular file that this process may run
 };
 
 enum class OpenMode {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/codepage.h"
+#include "common/codepage.h"
 #include "platform/dos_error.h"
 #include "platform/run_stop.h"
 
@@ -94,7 +94,7 @@ std::string FormatConsoleLine(std::string_view cp866, int color, bool color_set,
   std::string out;
   const bool coloured = mode.escapes && color_set;
   if (coloured) out += Sgr(AnsiColorOf(color));
-  out += mode.utf8 ? Cp866ToUtf8(cp866) : std::string(cp866);
+  out += mode.utf8 ? common::Cp866ToUtf8(cp866) : std::string(cp866);
   // Reset before the line end, so a child's output and the shell after the
   // run get the terminal's own colour.
   if (coloured) out += Sgr(0);
@@ -115,6 +115,12 @@ void PosixConsole::SetColor(int color) {
 
 void PosixConsole::WriteLine(std::string_view text) {
   Send(FormatConsoleLine(text, color_, color_set_, mode_));
+}
+
+void PosixConsole::WriteHostLine(std::string_view text, bool to_stderr) {
+  std::string line(text);
+  line += '\n';
+  WriteAll(to_stderr ? STDERR_FILENO : fd_, line);
 }
 
 void PosixConsole::Send(const std::string& bytes) {

@@ -37,6 +37,7 @@ class PosixConsole : public Console {
   void Clear() override;
   void SetColor(int color) override;
   void WriteLine(std::string_view text) override;
+  void WriteHostLine(std::string_view text, bool to_stderr) override;
 
  private:
   // Every byte goes straight to the descriptor, so a child's output that

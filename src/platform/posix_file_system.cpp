@@ -96,6 +96,7 @@ int PosixFileSystem::Stat(const std::string& path, FileStatus* status) {
   status->is_dir = S_ISDIR(st.st_mode);
   status->read_only = !OwnerMayWrite(st);
   status->size = static_cast<std::uint64_t>(st.st_size);
+  status->executable = S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
   return kDosOk;
 }
 

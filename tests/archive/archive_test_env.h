@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,7 +75,10 @@ inline std::string MakeArchive(const Members& members, const char* format = "zip
 
 // A real archive made by another program, from the shared fixtures.
 inline std::string ReadFixture(const std::string& name) {
-  std::ifstream in(std::string(KALVREX_FIXTURES) + "/archives/" + name, std::ios::binary);
+  const std::string path = std::string(KALVREX_FIXTURES) + "/archives/" + name;
+  std::ifstream in(path, std::ios::binary);
+  // A missing fixture fails the test: an empty text would let it check nothing.
+  if (!in) throw std::runtime_error("missing fixture " + path);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 

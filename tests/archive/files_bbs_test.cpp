@@ -5,8 +5,8 @@
 #include <string>
 
 #include "archive_test_env.h"
-#include "driver/cp866.h"
-#include "driver/run_log.h"
+#include "base/cp866.h"
+#include "base/run_log.h"
 
 namespace kalvrex {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "archive_test_env.h"
-#include "driver/cp866.h"
+#include "base/cp866.h"
 
 namespace kalvrex {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/cp866.h"
-#include "driver/settings.h"
+#include "base/cp866.h"
+#include "base/settings.h"
 #include "support/fake_host.h"
 
 namespace kalvrex {

@@ -1,4 +1,4 @@
-#include "keyfile/echo_route.h"
+#include "header/echo_route.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 
 #include "archive/command_table.h"
 #include "header_test_env.h"
-#include "platform/dir_search.h"
+#include "dos/dir_search.h"
 
 namespace kalvrex {
 namespace {

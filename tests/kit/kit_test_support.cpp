@@ -25,7 +25,10 @@ std::string KitProgram(std::string_view name) {
 }
 
 std::string Fixture(std::string_view name) {
-  return std::string(KIT_FIXTURES) + "/" + std::string(name);
+  std::string path = std::string(KIT_FIXTURES) + "/" + std::string(name);
+  // A missing fixture fails the test: an empty copy would let it check nothing.
+  if (::access(path.c_str(), R_OK) != 0) throw std::runtime_error("missing fixture " + path);
+  return path;
 }
 
 namespace {

@@ -6,8 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "core/byte_order.h"
-#include "core/checksum.h"
+#include "kit/base/byte_order.h"
+#include "kit/base/checksum.h"
 #include "kit_test_support.h"
 
 namespace kalvrex::kit::testing {

@@ -7,10 +7,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "core/host_file.h"
-#include "core/rar_blocks.h"
-#include "core/rar_format.h"
-#include "core/rar_writer.h"
+#include "kit/io/host_file.h"
+#include "kit/rar/rar_blocks.h"
+#include "kit/rar/rar_format.h"
+#include "kit/rar/rar_writer.h"
 #include "kit_test_support.h"
 
 namespace kalvrex::kit::testing {

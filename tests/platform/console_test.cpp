@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "child_recorder.h"
-#include "platform/codepage.h"
+#include "support/child_recorder.h"
+#include "common/codepage.h"
 #include "platform/posix_console.h"
 #include "platform/run_stop.h"
 #include "support/fake_host.h"

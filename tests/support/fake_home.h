@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_log.h"
-#include "driver/settings.h"
+#include "base/run_log.h"
+#include "base/settings.h"
 #include "support/fake_host.h"
 
 namespace kalvrex::fakes {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/codepage.h"
+#include "common/codepage.h"
 
 namespace kalvrex::fakes {
 
@@ -18,6 +18,10 @@ void FakeConsole::WriteLine(std::string_view text) {
   events_.push_back({EventKind::kLine, color_, std::string(text)});
 }
 
+void FakeConsole::WriteHostLine(std::string_view text, bool to_stderr) {
+  host_text_[to_stderr ? 1 : 0] += std::string(text) + "\n";
+}
+
 int FakeConsole::clears() const {
   return static_cast<int>(std::count_if(
       events_.begin(), events_.end(), [](const Event& e) { return e.kind == EventKind::kClear; }));
@@ -25,13 +29,13 @@ int FakeConsole::clears() const {
 
 std::vector<std::string> FakeConsole::Utf8Lines() const {
   std::vector<std::string> out;
-  for (const auto& line : lines_) out.push_back(platform::Cp866ToUtf8(line.text));
+  for (const auto& line : lines_) out.push_back(common::Cp866ToUtf8(line.text));
   return out;
 }
 
 std::string FakeConsole::Utf8Text() const {
   std::string out;
-  for (const auto& line : lines_) out += platform::Cp866ToUtf8(line.text) + "\n";
+  for (const auto& line : lines_) out += common::Cp866ToUtf8(line.text) + "\n";
   return out;
 }
 

@@ -37,8 +37,12 @@ class FakeConsole : public platform::Console {
   void Clear() override;
   void SetColor(int color) override;
   void WriteLine(std::string_view text) override;
+  void WriteHostLine(std::string_view text, bool to_stderr) override;
 
   const std::vector<Line>& lines() const { return lines_; }
+  // Host lines sent to standard output (to_stderr false) or standard error.
+  std::string HostText(bool to_stderr) const { return host_text_[to_stderr ? 1 : 0]; }
+  void ClearHostText() { host_text_[0].clear(), host_text_[1].clear(); }
   const std::vector<Event>& events() const { return events_; }
   int color() const { return color_; }
   int clears() const;
@@ -52,6 +56,7 @@ class FakeConsole : public platform::Console {
   int color_ = kLightGrey;  // the DOS screen starts light grey
   std::vector<Line> lines_;
   std::vector<Event> events_;
+  std::string host_text_[2];
 };
 
 class FakeClock : public platform::Clock {

@@ -1,0 +1,39 @@
+#pragma once
+// Names compared as DOS compares them: Latin letters without regard to
+// case, every other byte as it is; and the one case-blind lookup of a name
+// among a directory's entries that the program and the kit both follow.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kalvrex::common {
+
+constexpr char LatinUpper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool SameNameCaseBlind(std::string_view a, std::string_view b);
+
+// The name with its Latin letters in capitals.
+std::string Capitals(std::string_view name);
+
+// The first of the names that matches `name` case-blind, in byte order.
+std::optional<std::string> FirstCaseBlindMatch(const std::vector<std::string>& names,
+                                               std::string_view name);
+
+// How a lookup reaches one directory: whether an entry of exactly this
+// name exists, and the names of all its entries.
+struct DirectoryProbe {
+  std::function<bool(const std::string& name)> exists;
+  std::function<std::optional<std::vector<std::string>>()> list;
+};
+
+// The entry a name stands for: the exact name, then the all-capitals
+// spelling, then the first case-blind match in byte order (capitals sort
+// before small letters, so the second step is the third's answer when it
+// exists, without a listing). Nothing when no entry matches.
+std::optional<std::string> LookUpCaseBlind(std::string_view name, const DirectoryProbe& dir);
+
+}  // namespace kalvrex::common

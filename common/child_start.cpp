@@ -1,0 +1,116 @@
+#include "common/child_start.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstdio>
+
+extern char** environ;
+
+namespace kalvrex::common {
+
+namespace {
+
+// Releases the spawn's file actions and attributes on every path.
+struct SpawnSetup {
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attr;
+  SpawnSetup() {
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attr);
+  }
+  ~SpawnSetup() {
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+};
+
+// The parent may ignore SIGPIPE; a child gets the default back, as from a shell.
+void DefaultSignals(posix_spawnattr_t* attr) {
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(attr, &defaults);
+  posix_spawnattr_setsigmask(attr, &none);
+  posix_spawnattr_setflags(attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+}
+
+ChildEnd WaitFor(pid_t pid) {
+  ChildEnd end;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      end.exit_code = 1;
+      return end;
+    }
+  }
+  if (WIFEXITED(status)) {
+    end.exit_code = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    end.signal = WTERMSIG(status);
+    end.exit_code = 128 + end.signal;
+  } else {
+    end.exit_code = 1;
+  }
+  return end;
+}
+
+}  // namespace
+
+ChildEnd StartAndWait(const ChildStart& child) {
+  std::vector<char*> args;
+  for (const auto& a : child.argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+
+  SpawnSetup spawn;
+  posix_spawn_file_actions_addopen(&spawn.actions, 0, "/dev/null", O_RDONLY, 0);
+  if (child.stdout_null) {
+    posix_spawn_file_actions_addopen(&spawn.actions, 1, "/dev/null", O_WRONLY, 0);
+  } else if (child.stdout_fd >= 0) {
+    posix_spawn_file_actions_adddup2(&spawn.actions, child.stdout_fd, 1);
+  }
+  if (!child.cwd.empty()) posix_spawn_file_actions_addchdir_np(&spawn.actions, child.cwd.c_str());
+  DefaultSignals(&spawn.attr);
+
+  std::fflush(nullptr);  // what the parent wrote comes before the child's output
+  pid_t pid = 0;
+  const int err =
+      ::posix_spawn(&pid, child.path.c_str(), &spawn.actions, &spawn.attr, args.data(), environ);
+  if (err != 0) {
+    ChildEnd failed;
+    failed.start_errno = err;
+    return failed;
+  }
+  return WaitFor(pid);
+}
+
+std::vector<std::string> SearchDirs(std::string_view list) {
+  std::vector<std::string> dirs;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t end = list.find(':', start);
+    if (end == std::string_view::npos) end = list.size();
+    const std::string_view dir = list.substr(start, end - start);
+    if (!dir.empty() && dir.front() == '/') dirs.emplace_back(dir);
+    start = end + 1;
+  }
+  return dirs;
+}
+
+std::optional<std::string> FindOnSearchPath(
+    const std::vector<std::string>& dirs,
+    const std::function<std::optional<std::string>(const std::string& dir)>& program_in) {
+  for (const auto& dir : dirs) {
+    if (auto found = program_in(dir)) return found;
+  }
+  return std::nullopt;
+}
+
+}  // namespace kalvrex::common

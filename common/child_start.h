@@ -1,0 +1,40 @@
+#pragma once
+// Starting a host program without a shell and waiting for its end, and the
+// one search of a program along a list of directories.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kalvrex::common {
+
+struct ChildStart {
+  std::string path;               // the program file, a host path
+  std::vector<std::string> argv;  // argv[0] first
+  bool stdout_null = false;       // standard output to the null device
+  int stdout_fd = -1;             // else this descriptor, or -1: inherited
+  std::string cwd;                // empty: the current directory is inherited
+};
+
+struct ChildEnd {
+  int start_errno = 0;  // the errno of a start that failed, else 0
+  int exit_code = 0;    // the child's exit code; 128 + the signal that ended it
+  int signal = 0;       // the signal that ended it, 0 when it exited
+};
+
+// Standard input is always the null device: no child may sit waiting for an
+// answer in an unattended run. The environment is inherited.
+ChildEnd StartAndWait(const ChildStart& child);
+
+// The directories of a ':'-separated search list. Empty and relative
+// entries are skipped: they would mean the current directory, which holds
+// the files that came in from the network.
+std::vector<std::string> SearchDirs(std::string_view list);
+
+// The first program that program_in finds, trying the directories in order.
+std::optional<std::string> FindOnSearchPath(
+    const std::vector<std::string>& dirs,
+    const std::function<std::optional<std::string>(const std::string& dir)>& program_in);
+
+}  // namespace kalvrex::common

@@ -1,0 +1,15 @@
+#pragma once
+// The parts of a host path ('/' separated).
+#include <string>
+#include <string_view>
+
+namespace kalvrex::common {
+
+// The directory part ("." for a plain name, "/" for a name at the root).
+std::string DirectoryPart(std::string_view path);
+// What follows the last '/'.
+std::string FileNamePart(std::string_view path);
+// dir + '/' + name, with no doubled '/'.
+std::string JoinHostPath(std::string_view dir, std::string_view name);
+
+}  // namespace kalvrex::common

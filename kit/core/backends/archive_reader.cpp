@@ -1,0 +1,89 @@
+#include "kit/backends/archive_reader.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "kit/base/kit_failure.h"
+#include "kit/io/member_extract.h"
+
+namespace kalvrex::kit {
+
+namespace {
+
+// libarchive leaves some failures without a message.
+std::string ReaderError(struct archive* reader) {
+  const char* message = archive_error_string(reader);
+  return message != nullptr ? message : "cannot be read";
+}
+
+}  // namespace
+
+ArchiveReader OpenArchiveReader(const std::string& path, ReaderFormat format,
+                                const std::string& shown) {
+  ArchiveReader reader(archive_read_new(), archive_read_free);
+  if (format == ReaderFormat::kRar) {
+    archive_read_support_format_rar(reader.get());
+    archive_read_support_format_rar5(reader.get());
+  } else if (format == ReaderFormat::kLzh) {
+    archive_read_support_format_lha(reader.get());
+    // The kit takes its LZH names from its own reader; this only keeps
+    // libarchive from failing on names in the DOS code page.
+    archive_read_set_options(reader.get(), "lha:hdrcharset=CP866");
+  } else {
+    archive_read_support_format_zip_seekable(reader.get());
+  }
+  if (archive_read_open_filename(reader.get(), path.c_str(), 1 << 20) != ARCHIVE_OK) {
+    Fail((shown.empty() ? path : shown) + ": " + ReaderError(reader.get()));
+  }
+  return reader;
+}
+
+archive_entry* NextEntry(struct archive* reader, const std::string& path) {
+  archive_entry* entry = nullptr;
+  int rc = archive_read_next_header(reader, &entry);
+  if (rc == ARCHIVE_EOF) return nullptr;
+  if (rc < ARCHIVE_WARN) Fail(path + ": " + ReaderError(reader));
+  return entry;
+}
+
+std::string EntryName(archive_entry* entry) {
+  const char* utf8 = archive_entry_pathname_utf8(entry);
+  if (utf8 == nullptr) utf8 = archive_entry_pathname(entry);
+  return utf8 != nullptr ? utf8 : "";
+}
+
+void RefuseNonFile(const std::string& path, const std::string& name, archive_entry* entry) {
+  unsigned type = archive_entry_filetype(entry);
+  if (type == AE_IFDIR) FailNotAFile(path, name, "a directory");
+  if (type == AE_IFLNK || archive_entry_hardlink(entry) != nullptr) {
+    FailNotAFile(path, name, "a link");
+  }
+  if (type != AE_IFREG && type != 0) FailNotAFile(path, name, "a special file");
+  if (archive_entry_is_data_encrypted(entry)) {
+    Fail(path + ": " + name + " is encrypted; the kit takes no passwords");
+  }
+}
+
+void CopyEntryData(struct archive* reader, archive_entry* entry, const std::string& path,
+                   std::string_view member, MemberOutput& out) {
+  for (;;) {
+    const void* block = nullptr;
+    std::size_t size = 0;
+    la_int64_t offset = 0;
+    int rc = archive_read_data_block(reader, &block, &size, &offset);
+    if (rc == ARCHIVE_EOF) break;
+    if (rc < ARCHIVE_WARN) {
+      Fail(path + ": cannot take out " + std::string(member) + ": " + ReaderError(reader));
+    }
+    out.WriteAt(static_cast<std::uint64_t>(offset),
+                std::string_view(static_cast<const char*>(block), size));
+  }
+  // A hole at the end leaves the file short of its size.
+  if (archive_entry_size_is_set(entry) &&
+      ::ftruncate(out.file().fd(), archive_entry_size(entry)) != 0) {
+    FailSystem(out.target(), errno);
+  }
+}
+
+}  // namespace kalvrex::kit

@@ -1,0 +1,57 @@
+#include "kit/backends/tool_run.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "common/child_start.h"
+#include "kit/base/kit_failure.h"
+
+namespace kalvrex::kit {
+
+namespace {
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool IsExecutableFile(const std::string& path, struct stat& st) {
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+std::string FindTool(std::string_view name) {
+  struct stat self {};
+  const bool know_self = ::stat("/proc/self/exe", &self) == 0;
+  const char* path_env = std::getenv("PATH");
+  const auto found = common::FindOnSearchPath(
+      common::SearchDirs(path_env != nullptr ? path_env : "/usr/bin:/bin"),
+      [&](const std::string& dir) -> std::optional<std::string> {
+        std::string candidate = dir + "/" + std::string(name);
+        struct stat st {};
+        if (!IsExecutableFile(candidate, st)) return std::nullopt;
+        if (know_self && SameFile(st, self)) return std::nullopt;
+        return candidate;
+      });
+  if (found) return *found;
+  Fail(std::string(name) + " not found on PATH (the kit needs the host's " + std::string(name) +
+       ")");
+}
+
+int RunTool(const ToolRun& run) {
+  common::ChildStart start;
+  start.path = FindTool(run.argv.at(0));
+  start.argv = run.argv;
+  start.stdout_fd = run.stdout_fd;
+  start.cwd = run.cwd;
+  const common::ChildEnd end = common::StartAndWait(start);
+  if (end.start_errno != 0) FailSystem("cannot start " + start.path, end.start_errno);
+  if (end.signal != 0) {
+    Fail(run.argv[0] + " was killed by signal " + std::to_string(end.signal));
+  }
+  return end.exit_code;
+}
+
+}  // namespace kalvrex::kit

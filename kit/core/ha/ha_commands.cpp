@@ -1,0 +1,83 @@
+#include "kit/ha/ha_commands.h"
+
+#include "kit/cli/add_request.h"
+#include "kit/ha/ha_archive.h"
+#include "kit/base/kit_failure.h"
+#include "kit/io/member_extract.h"
+#include "kit/names/member_name.h"
+#include "kit/io/member_output.h"
+#include "kit/io/replacement_file.h"
+#include "kit/io/source_files.h"
+
+namespace kalvrex::kit {
+
+namespace {
+
+const HaMember& FindMember(const std::string& path, const std::vector<HaMember>& members,
+                           std::string_view asked) {
+  for (const HaMember& member : members) {
+    if (!IsAskedMember(member.name, asked)) continue;
+    if (member.method == static_cast<unsigned>(HaMethod::kDirectory)) {
+      FailNotAFile(path, member.name, "a directory");
+    }
+    if (!IsHaFile(member)) FailNotAFile(path, member.name, "a special file");
+    return member;
+  }
+  FailNoSuchMember(path, asked);
+}
+
+void ExtractOne(const FileHandle& archive, const std::vector<HaMember>& members,
+                const std::string& asked) {
+  const HaMember& member = FindMember(archive.name(), members, asked);
+  if (member.method == static_cast<unsigned>(HaMethod::kAsc)) {
+    FailCannotDecode("ha", archive.name(), member.name, "HA's ASC method");
+  }
+  if (member.method == static_cast<unsigned>(HaMethod::kHsc)) {
+    FailCannotDecode("ha", archive.name(), member.name, "HA's HSC method");
+  }
+  if (member.packed_size != member.original_size) {
+    Fail(archive.name() + ": " + member.name + " is damaged (its sizes differ)");
+  }
+  MemberOutput out(asked, true);
+  CopyRange(archive, member.offset + member.header_size, member.packed_size, out.file());
+  if (out.WrittenCrc32() != member.crc) {
+    Fail(archive.name() + ": " + member.name + " is damaged (CRC)");
+  }
+  out.Commit();
+  ReportTakenOut(member.name, out.target());
+}
+
+}  // namespace
+
+void ExtractFromHaArchive(std::string_view archive, const std::vector<std::string>& names) {
+  FileHandle file = OpenForReading(FindArchiveToRead(archive));
+  CheckMembersNamed(names);
+  std::vector<HaMember> members = ReadHaMembers(file, true);
+  for (const std::string& asked : names) ExtractOne(file, members, asked);
+}
+
+void AddToHaArchive(std::string_view archive, const std::vector<std::string>& names) {
+  std::optional<AddRequest> request = PrepareAdd(archive, names);
+  if (!request) return;
+  const std::vector<SourceFile>& sources = request->sources;
+  const ArchiveTarget& target = request->target;
+  std::vector<HaMember> kept;
+  FileHandle old;
+  if (target.exists) {
+    old = OpenForReading(target.path);
+    for (HaMember& member : ReadHaMembers(old)) {
+      if (!IsReplacedBy(member.name, sources)) kept.push_back(std::move(member));
+    }
+  }
+  ReportUpdate(target);
+  ReplacementFile out(target.path, target.mode);
+  WriteAll(out.file(), HaArchiveStart(kept.size() + sources.size()));
+  for (const HaMember& member : kept) CopyRange(old, member.offset, member.total_size, out.file());
+  for (const SourceFile& source : sources) {
+    AppendHaMember(out.file(), source);
+    ReportAdded(source.name);
+  }
+  out.Commit(true);
+}
+
+}  // namespace kalvrex::kit

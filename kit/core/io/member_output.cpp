@@ -1,0 +1,47 @@
+#include "kit/io/member_output.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "kit/base/checksum.h"
+#include "kit/io/dir_lookup.h"
+#include "kit/base/kit_failure.h"
+
+namespace kalvrex::kit {
+
+MemberOutput::MemberOutput(std::string_view asked_name, bool overwrite) {
+  CheckPlainName(asked_name);
+  std::string target = NameToCreate(asked_name);
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode)) Fail(target + ": a link is in the way; refused");
+    if (!S_ISREG(st.st_mode)) Fail(target + ": exists and is not a plain file; refused");
+    if (!overwrite) Fail(target + ": exists; not overwritten");
+  } else if (errno != ENOENT) {
+    FailSystem(target, errno);
+  }
+  output_.emplace(target, NewFileMode());
+}
+
+void MemberOutput::WriteAt(std::uint64_t offset, std::string_view bytes) {
+  WriteAllAt(output_->file(), offset, bytes);
+  if (offset != end_) in_order_ = false;
+  crc_ = Crc32(crc_, bytes);
+  end_ = offset + bytes.size();
+}
+
+std::uint32_t MemberOutput::WrittenCrc32() const {
+  std::uint64_t size = WrittenSize();
+  if (in_order_ && end_ == size) return crc_;
+  std::uint32_t crc = 0;
+  for (std::uint64_t at = 0; at < size;) {
+    std::string block = ReadAt(output_->file(), at, 1 << 20);
+    if (block.empty()) break;
+    crc = Crc32(crc, block);
+    at += block.size();
+  }
+  return crc;
+}
+
+}  // namespace kalvrex::kit

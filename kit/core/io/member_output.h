@@ -1,0 +1,40 @@
+#pragma once
+// The one file an extraction writes: the asked name in the current
+// directory (an existing case-blind match is on DOS the same file), never
+// through a link, and never half-written under the real name.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "kit/io/replacement_file.h"
+
+namespace kalvrex::kit {
+
+class MemberOutput {
+ public:
+  MemberOutput(std::string_view asked_name, bool overwrite);
+
+  const FileHandle& file() const { return output_->file(); }
+  const std::string& target() const { return output_->final_path(); }
+
+  // Appends bytes, or writes them at an offset (libarchive hands out blocks
+  // with their place in the file).
+  void Write(std::string_view bytes) { WriteAt(end_, bytes); }
+  void WriteAt(std::uint64_t offset, std::string_view bytes);
+
+  // The CRC-32 and size of what the file now holds, for the check against
+  // the archive's header (read back when it was not written in order).
+  std::uint32_t WrittenCrc32() const;
+  std::uint64_t WrittenSize() const { return FileSize(output_->file()); }
+
+  // Puts the finished file under its name; until then nothing is visible.
+  void Commit() { output_->Commit(false); }
+
+ private:
+  std::optional<ReplacementFile> output_;
+  std::uint32_t crc_ = 0;
+  std::uint64_t end_ = 0;
+  bool in_order_ = true;
+};
+
+}  // namespace kalvrex::kit

@@ -1,0 +1,93 @@
+#include "kit/rar/rar_extract.h"
+
+#include "kit/backends/archive_reader.h"
+#include "kit/io/archive_target.h"
+#include "kit/base/kit_failure.h"
+#include "kit/io/member_extract.h"
+#include "kit/names/member_name.h"
+#include "kit/io/member_output.h"
+#include "kit/rar/rar5_headers.h"
+#include "kit/rar/rar_blocks.h"
+#include "kit/rar/rar_format.h"
+
+namespace kalvrex::kit {
+
+namespace {
+
+// What the archive's own headers say the member holds. libarchive (3.6)
+// does not check the CRC of stored members, so the kit does.
+struct ExpectedBytes {
+  bool found = false;
+  bool has_crc = false;
+  std::uint32_t crc = 0;
+  bool size_known = false;
+  std::uint64_t size = 0;
+};
+
+ExpectedBytes FromRar5(const FileHandle& file, std::string_view asked) {
+  for (const Rar5File& entry : ReadRar5Files(file)) {
+    if (entry.is_directory || !IsAskedMember(entry.name, asked)) continue;
+    return {true, entry.has_crc, entry.crc, entry.size_known, entry.size};
+  }
+  return {};
+}
+
+// libarchive decodes RAR 2.9 and later compression only; the methods of
+// RAR 1.5 to 2.0 are told apart by the version needed to unpack.
+ExpectedBytes FromRar4(const FileHandle& file, std::string_view asked) {
+  for (const RarBlock& block : ReadRarBlocks(file, true).blocks) {
+    if (!IsRarFile(block) || !IsAskedMember(block.name, asked)) continue;
+    if (block.method != rar::kMethodStored && block.unpack_version < rar::kFirstNewCompression) {
+      std::string version = std::to_string(block.unpack_version / 10) + "." +
+                            std::to_string(block.unpack_version % 10);
+      FailCannotDecode("rar", file.name(), block.name, "the RAR " + version + " method");
+    }
+    return {true, true, block.file_crc, true, block.unpacked_size};
+  }
+  return {};
+}
+
+ExpectedBytes Expect(const std::string& path, std::string_view asked) {
+  FileHandle file = OpenForReading(path);
+  std::string start = ReadAt(file, 0, rar::kMarker5.size());
+  if (start.starts_with(rar::kMarker5)) return FromRar5(file, asked);
+  if (start.starts_with(rar::kMarker)) return FromRar4(file, asked);
+  return {};
+}
+
+void CheckWritten(const std::string& path, const std::string& name, const ExpectedBytes& expected,
+                  const MemberOutput& out) {
+  if (!expected.found) Fail(path + ": the header of " + name + " cannot be read to check it");
+  bool size_ok = !expected.size_known || out.WrittenSize() == expected.size;
+  bool crc_ok = !expected.has_crc || out.WrittenCrc32() == expected.crc;
+  if (!size_ok || !crc_ok) Fail(path + ": " + name + " is damaged (CRC or size)");
+}
+
+void ExtractOne(const std::string& path, const std::string& asked, bool overwrite) {
+  ExpectedBytes expected = Expect(path, asked);
+  ArchiveReader reader = OpenArchiveReader(path, ReaderFormat::kRar);
+  archive_entry* entry = nullptr;
+  std::string name;
+  do {
+    entry = NextEntry(reader.get(), path);
+    if (entry == nullptr) FailNoSuchMember(path, asked);
+    name = EntryName(entry);
+  } while (!IsAskedMember(name, asked));
+  RefuseNonFile(path, name, entry);
+  MemberOutput out(asked, overwrite);
+  CopyEntryData(reader.get(), entry, path, name, out);
+  CheckWritten(path, name, expected, out);
+  out.Commit();
+  ReportTakenOut(name, out.target());
+}
+
+}  // namespace
+
+void ExtractFromRarArchive(std::string_view archive, const std::vector<std::string>& names,
+                           bool overwrite) {
+  std::string path = FindArchiveToRead(archive);
+  CheckMembersNamed(names);
+  for (const std::string& asked : names) ExtractOne(path, asked, overwrite);
+}
+
+}  // namespace kalvrex::kit

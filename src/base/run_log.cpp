@@ -1,0 +1,99 @@
+#include "base/run_log.h"
+
+#include <array>
+#include <string>
+
+#include "base/cp866.h"
+#include "base/settings.h"
+#include "platform/console.h"
+#include "platform/host.h"
+#include "platform/run_stop.h"
+#include "dos/text_file.h"
+
+namespace kalvrex {
+
+namespace {
+
+// Bound once at start, so a later change of directory does not move the log.
+std::string log_path;
+
+constexpr std::array<std::string_view, 7> kDayNames = {
+    "Воскр."_cp, "Понед."_cp, "Вторник"_cp, "Среда"_cp, "Четверг"_cp, "Пятница"_cp, "Субота"_cp,
+};
+
+const std::string kRuleLine(80, '\xC4');
+constexpr std::string_view kTitleLine =
+    "========================<< Log работы KALVREX v. 1.2.2>>========================"_cp;
+
+void WriteHeaderLine(platform::TextFile& log, std::string_view line) {
+  platform::Unchecked(platform::WriteLine(log, line), "StartRunLog");
+}
+
+}  // namespace
+
+void StartRunLog() {
+  log_path = Cat(HomeDir, "kalvrex.log");
+  platform::TextFile log;
+  if (platform::CreateText(log_path, &log) != 0) {
+    ConsoleBlank();
+    ConsoleBlank();
+    ConsoleRed("ERROR : Не могу создать файл kalvrex.log "_cp);
+    platform::EndRun(1);
+  }
+  const platform::DateTime now = platform::TheClock().Now();
+  WriteHeaderLine(log, kRuleLine);
+  WriteHeaderLine(log, kTitleLine);
+  WriteHeaderLine(log, kRuleLine);
+  const auto day_name = kDayNames[static_cast<std::size_t>(now.day_of_week) % kDayNames.size()];
+  WriteHeaderLine(log, Cat("Дата запуска : "_cp, day_name, ", ", std::to_string(now.month), "-",
+                           std::to_string(now.day), "-", std::to_string(now.year)));
+  WriteHeaderLine(log, Cat("Время запуска : "_cp, TimeString()));
+  WriteHeaderLine(log, kRuleLine);
+  platform::Unchecked(platform::CloseText(log), "StartRunLog");
+}
+
+void LogLine(Text<100> text) {
+  platform::TextFile log;
+  platform::Unchecked(platform::AppendText(log_path, &log), "LogLine");
+  platform::Unchecked(platform::WriteLine(log, text), "LogLine");
+  platform::Unchecked(platform::CloseText(log), "LogLine");
+}
+
+Text<2> TwoDigits(std::uint16_t number) {
+  Text<2> digits(std::to_string(number));
+  if (digits.size() == 1) digits = Text<2>(Cat("0", digits));
+  return digits;
+}
+
+Text<255> TimeString() {
+  const platform::DateTime now = platform::TheClock().Now();
+  const auto part = [](int v) { return TwoDigits(static_cast<std::uint16_t>(v)); };
+  return Text<255>(Cat(part(now.hour), ":", part(now.minute), ":", part(now.second)));
+}
+
+void ShowBanner() {
+  ConsoleBlank();
+  ConsoleLine("KALVREX  Version 1.2.2  (C) The Kalvrex developers");
+  SetConsoleColor(platform::kCyan);
+  ConsoleLine("              Visit us https://kalvrex.example/");
+}
+
+void ConsoleBlank() { platform::TheConsole().WriteLine(""); }
+
+void ConsoleLine(std::string_view cp866_text) { platform::TheConsole().WriteLine(cp866_text); }
+
+void ConsoleRed(std::string_view cp866_text) {
+  SetConsoleColor(platform::kRed);
+  ConsoleLine(cp866_text);
+  SetConsoleColor(platform::kWhite);
+}
+
+void ReportError(std::string_view cp866_text) {
+  ConsoleBlank();
+  ConsoleRed(cp866_text);
+  LogLine(cp866_text);
+}
+
+void SetConsoleColor(int color) { platform::TheConsole().SetColor(color); }
+
+}  // namespace kalvrex

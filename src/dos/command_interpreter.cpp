@@ -1,0 +1,178 @@
+#include "dos/command_interpreter.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/child_process.h"
+#include "common/case_blind.h"
+#include "common/child_start.h"
+#include "common/codepage.h"
+#include "common/host_path.h"
+#include "platform/dos_error.h"
+#include "dos/dos_path.h"
+#include "platform/home.h"
+#include "platform/host.h"
+
+namespace kalvrex::platform {
+
+namespace {
+
+constexpr int kFailed = 1;
+
+using common::Cp866ToUtf8;
+
+bool EqualsCaseBlind(std::string_view a, std::string_view b) {
+  return common::SameNameCaseBlind(a, b);
+}
+
+std::vector<std::string> SplitAt(std::string_view text, char separator) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find(separator, start);
+    if (end == std::string_view::npos) end = text.size();
+    if (end > start) parts.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+// The interpreter's own messages go where its output goes, so ">nul" drops
+// them as it drops a DOS copy's "File not found".
+void Say(ChildStdout out, const std::string& message) {
+  if (out == ChildStdout::kNull) return;
+  TheConsole().WriteHostLine(message, false);
+}
+
+// A program that is not there is the sysop's to know, whatever ">nul" says.
+void Complain(const std::string& message) {
+  TheConsole().WriteHostLine("COMMAND.COM: " + message, true);
+}
+
+int CopyHostFile(const std::string& from, const std::string& to) {
+  FileStatus status;
+  if (const int err = Files().Stat(from, &status); err != 0) return err;
+  // Emptying the target first would lose the very file being copied.
+  if (status.is_dir || from == to) return kDosAccessDenied;
+  FileHandle in = kNoFile;
+  if (const int err = Files().Open(from, OpenMode::kRead, &in); err != 0) return err;
+  FileHandle out = kNoFile;
+  int err = Files().Open(to, OpenMode::kCreate, &out);
+  char buffer[65536];
+  while (err == 0) {
+    std::size_t got = 0;
+    err = Files().Read(in, buffer, sizeof buffer, &got);
+    if (err != 0 || got == 0) break;
+    err = Files().Write(out, std::string_view(buffer, got));
+  }
+  if (out != kNoFile) {
+    const int close_err = Files().Close(out);
+    if (err == 0) err = close_err;
+  }
+  Files().Close(in);
+  return err;
+}
+
+int RunCopy(const std::vector<std::string>& words, ChildStdout out) {
+  if (words.size() != 3) {
+    Say(out, "Required parameter missing");
+    return kFailed;
+  }
+  std::string from, to;
+  int err = ToHostPath(words[1], PathUse::kExisting, &from);
+  if (err == 0) err = ToHostPath(words[2], PathUse::kCreate, &to);
+  if (err == 0) err = CopyHostFile(from, to);
+  if (err == 0) return 0;
+  Say(out, "copy " + Cp866ToUtf8(words[1]) + " " + Cp866ToUtf8(words[2]) + ": failed, DOS error " +
+               std::to_string(err));
+  return kFailed;
+}
+
+// The kit first, then PATH; KALVREX_PATH, when set, is the whole list.
+std::vector<std::string> SearchList() {
+  if (const auto list = Env().Get("KALVREX_PATH")) return common::SearchDirs(*list);
+  std::vector<std::string> dirs;
+  if (const std::string kit = KitDirectory(); !kit.empty()) dirs.push_back(kit);
+  if (const auto path = Env().Get("PATH")) {
+    for (auto& dir : common::SearchDirs(*path)) dirs.push_back(std::move(dir));
+  }
+  return dirs;
+}
+
+bool IsProgramFile(const std::string& host_path) {
+  FileStatus status;
+  return Files().Stat(host_path, &status) == 0 && status.executable;
+}
+
+// The host path of the program a command names; empty when none is found.
+std::string FindProgram(const std::string& name) {
+  // A name with a directory is run from there, as DOS runs C:\UTIL\RAR.
+  if (name.find_first_of("\\/:") != std::string::npos) {
+    std::string host_path;
+    if (ToHostPath(name, PathUse::kExisting, &host_path) == 0 && IsProgramFile(host_path)) {
+      return host_path;
+    }
+    return std::string();
+  }
+  const std::string utf8_name = Cp866ToUtf8(name);
+  const auto found = common::FindOnSearchPath(
+      SearchList(), [&utf8_name](const std::string& dir) -> std::optional<std::string> {
+        const std::string entry = FindEntryCaseBlind(dir, utf8_name);
+        if (entry.empty()) return std::nullopt;
+        std::string host_path = common::JoinHostPath(dir, entry);
+        if (!IsProgramFile(host_path)) return std::nullopt;
+        return host_path;
+      });
+  return found.value_or(std::string());
+}
+
+int RunProgram(const std::vector<std::string>& words, ChildStdout out) {
+  const std::string program = FindProgram(words[0]);
+  if (program.empty()) {
+    Complain("program not found: " + Cp866ToUtf8(words[0]));
+    return kFailed;
+  }
+  // The first argument is the file as found, so a kit program that serves
+  // several names sees which one it is under its real spelling.
+  std::vector<std::string> argv = {program};
+  for (std::size_t i = 1; i < words.size(); ++i) argv.push_back(Cp866ToUtf8(words[i]));
+  const ChildOutcome child = RunHostProgram(program, argv, out);
+  if (child.start_error != 0) {
+    Complain("cannot start " + program + ": DOS error " + std::to_string(child.start_error));
+    return kFailed;
+  }
+  return child.exit_code;
+}
+
+}  // namespace
+
+bool IsBuiltInInterpreter(std::string_view program) {
+  const std::size_t cut = program.find_last_of("\\/:");
+  const std::string_view name = cut == std::string_view::npos ? program : program.substr(cut + 1);
+  return EqualsCaseBlind(name, "COMMAND.COM");
+}
+
+ChildOutcome RunBuiltInInterpreter(std::string_view arguments) {
+  ChildOutcome outcome;
+  const std::size_t start = arguments.find_first_not_of(' ');
+  if (start == std::string_view::npos || !EqualsCaseBlind(arguments.substr(start, 2), "/c")) {
+    Complain("only \"/c command\" is understood");
+    outcome.exit_code = kFailed;
+    return outcome;
+  }
+  ChildStdout out = ChildStdout::kInherit;
+  std::vector<std::string> words;
+  for (auto& word : SplitAt(arguments.substr(start + 2), ' ')) {
+    if (EqualsCaseBlind(word, ">nul")) {
+      out = ChildStdout::kNull;
+    } else {
+      words.push_back(std::move(word));
+    }
+  }
+  if (words.empty()) return outcome;  // "/c" alone does nothing, and that works
+  outcome.exit_code =
+      EqualsCaseBlind(words[0], "copy") ? RunCopy(words, out) : RunProgram(words, out);
+  return outcome;
+}
+
+}  // namespace kalvrex::platform

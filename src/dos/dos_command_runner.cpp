@@ -1,0 +1,32 @@
+#include "dos/dos_command_runner.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/child_process.h"
+#include "dos/command_interpreter.h"
+#include "platform/dos_error.h"
+#include "dos/dos_path.h"
+
+namespace kalvrex::platform {
+
+ChildOutcome DosCommandRunner::Run(std::string_view program, std::string_view arguments) {
+  ChildOutcome outcome;
+  // An empty COMSPEC names no program: DOS fails the start with "not found".
+  if (program.empty()) {
+    outcome.start_error = kDosFileNotFound;
+    return outcome;
+  }
+  if (IsBuiltInInterpreter(program)) return RunBuiltInInterpreter(arguments);
+
+  std::string host_path;
+  if (const int err = ToHostPath(program, PathUse::kExisting, &host_path); err != 0) {
+    outcome.start_error = err;
+    return outcome;
+  }
+  // A DOS child gets its command tail as one text; here it is one argument.
+  const std::vector<std::string> argv = {host_path, std::string(arguments)};
+  return RunHostProgram(host_path, argv, ChildStdout::kInherit);
+}
+
+}  // namespace kalvrex::platform

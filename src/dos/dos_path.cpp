@@ -1,0 +1,170 @@
+#include "dos/dos_path.h"
+
+#include <optional>
+#include <vector>
+
+#include "common/case_blind.h"
+#include "common/codepage.h"
+#include "common/host_path.h"
+#include "platform/dos_error.h"
+#include "platform/host.h"
+
+namespace kalvrex::platform {
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+using common::LatinUpper;
+
+std::string JoinHost(const std::string& dir, std::string_view name) {
+  return common::JoinHostPath(dir, name);
+}
+
+bool IsDirectory(const std::string& host_path) {
+  FileStatus status;
+  return Files().Stat(host_path, &status) == kDosOk && status.is_dir;
+}
+
+// The host directory of drive X:, absolute and without a final '/'; nothing
+// when KALVREX_DRIVE_X is unset or empty.
+std::optional<std::string> DriveDir(char letter) {
+  std::string name = "KALVREX_DRIVE_";
+  name += LatinUpper(letter);
+  std::optional<std::string> dir = Env().Get(name);
+  if (!dir || dir->empty()) return std::nullopt;
+  if (dir->front() != '/') *dir = JoinHost(Files().CurrentDir(), *dir);
+  while (dir->size() > 1 && dir->back() == '/') dir->pop_back();
+  return dir;
+}
+
+bool Holds(const std::string& dir, const std::string& path) {
+  if (dir == "/") return path.starts_with('/');
+  return path == dir || (path.starts_with(dir) && path[dir.size()] == '/');
+}
+
+// The current drive's directory: the mapped drive that holds the current
+// directory, the longest mapping winning; nothing when none holds it.
+std::optional<std::string> CurrentDriveDir(const std::string& cwd) {
+  std::optional<std::string> best;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const auto dir = DriveDir(letter);
+    if (dir && Holds(*dir, cwd) && (!best || dir->size() > best->size())) best = dir;
+  }
+  return best;
+}
+
+// Splits off the start of a DOS path: the host directory it begins in and
+// the components that follow. 0 or a DOS error.
+int StartOf(std::string_view dos_path, std::string* base, std::string_view* rest) {
+  const std::string cwd = Files().CurrentDir();
+  const bool has_drive = dos_path.size() >= 2 && dos_path[1] == ':' &&
+                         LatinUpper(dos_path[0]) >= 'A' && LatinUpper(dos_path[0]) <= 'Z';
+  if (has_drive) {
+    const auto dir = DriveDir(dos_path[0]);
+    if (!dir) return kDosInvalidDrive;
+    *rest = dos_path.substr(2);
+    // "X:name" goes on from the current directory when that lies on X:.
+    const bool relative = rest->empty() || !IsSeparator(rest->front());
+    *base = relative && !cwd.empty() && Holds(*dir, cwd) ? cwd : *dir;
+    return kDosOk;
+  }
+  *rest = dos_path;
+  if (dos_path.starts_with('/')) {
+    base->assign(1, '/');
+  } else if (dos_path.starts_with('\\')) {
+    *base = CurrentDriveDir(cwd).value_or("/");
+  } else {
+    if (cwd.empty()) return kDosPathNotFound;
+    *base = cwd;
+  }
+  return kDosOk;
+}
+
+// The names between the separators, trailing blanks dropped, as DOS drops
+// them; names that are empty then are skipped.
+std::vector<std::string_view> Components(std::string_view rest) {
+  std::vector<std::string_view> names;
+  std::size_t start = 0;
+  while (start <= rest.size()) {
+    std::size_t end = start;
+    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+    std::string_view name = rest.substr(start, end - start);
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    if (!name.empty()) names.push_back(name);
+    start = end + 1;
+  }
+  return names;
+}
+
+// The host's name for one CP866 component in dir: its UTF-8 form, else the
+// raw bytes (a name copied over from DOS as it was). Empty when none exists.
+std::string FindComponent(const std::string& dir, std::string_view cp866_name) {
+  const std::string utf8 = common::Cp866ToUtf8(cp866_name);
+  std::string found = FindEntryCaseBlind(dir, utf8);
+  if (found.empty() && utf8 != cp866_name) found = FindEntryCaseBlind(dir, cp866_name);
+  return found;
+}
+
+}  // namespace
+
+std::string FindEntryCaseBlind(const std::string& host_dir, std::string_view utf8_name) {
+  common::DirectoryProbe probe;
+  probe.exists = [&host_dir](const std::string& name) {
+    FileStatus status;
+    return Files().Stat(JoinHost(host_dir, name), &status) == kDosOk;
+  };
+  probe.list = [&host_dir]() -> std::optional<std::vector<std::string>> {
+    std::vector<DirEntry> entries;
+    if (Files().ListDir(host_dir, &entries) != kDosOk) return std::nullopt;
+    std::vector<std::string> names;
+    names.reserve(entries.size());
+    for (auto& entry : entries) names.push_back(std::move(entry.name));
+    return names;
+  };
+  return common::LookUpCaseBlind(utf8_name, probe).value_or(std::string());
+}
+
+int ToHostPath(std::string_view dos_path, PathUse use, std::string* host_path) {
+  // DOS names are ASCIIZ: nothing after a NUL reaches the system.
+  dos_path = dos_path.substr(0, dos_path.find('\0'));
+  if (dos_path.empty()) return kDosFileNotFound;
+  std::string dir;
+  std::string_view rest;
+  if (const int err = StartOf(dos_path, &dir, &rest)) return err;
+  const auto names = Components(rest);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const bool last = i + 1 == names.size();
+    // "." and ".." are left to the host, which knows where they lead.
+    const std::string found =
+        names[i] == "." || names[i] == ".." ? std::string(names[i]) : FindComponent(dir, names[i]);
+    if (!found.empty()) {
+      dir = JoinHost(dir, found);
+      continue;
+    }
+    if (!last || !IsDirectory(dir)) return kDosPathNotFound;
+    if (use == PathUse::kExisting) return kDosFileNotFound;
+    *host_path = JoinHost(dir, common::Cp866ToUtf8(names[i]));
+    return kDosOk;
+  }
+  if (names.empty() && !IsDirectory(dir)) return kDosPathNotFound;
+  if (!names.empty() && (names.back() == "." || names.back() == "..") && !IsDirectory(dir)) {
+    return kDosPathNotFound;
+  }
+  *host_path = dir;
+  return kDosOk;
+}
+
+int ChangeDosDir(std::string_view dos_path) {
+  if (dos_path.empty()) return kDosOk;
+  std::string host_path;
+  const int err = ToHostPath(dos_path, PathUse::kExisting, &host_path);
+  // DOS has no "file not found" for a directory: any miss is a path not found.
+  if (err == kDosFileNotFound) return kDosPathNotFound;
+  if (err != kDosOk) return err;
+  if (!IsDirectory(host_path)) return kDosPathNotFound;
+  const int changed = Files().ChangeDir(host_path);
+  return changed == kDosFileNotFound ? kDosPathNotFound : changed;
+}
+
+}  // namespace kalvrex::platform

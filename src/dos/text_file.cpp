@@ -1,0 +1,157 @@
+#include "dos/text_file.h"
+
+#include <algorithm>
+
+#include "platform/dos_error.h"
+#include "dos/dos_file.h"
+#include "platform/host.h"
+
+namespace kalvrex::platform {
+
+namespace {
+
+constexpr char kCtrlZ = '\x1A';
+constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::uint64_t kAppendTail = 128;  // how far back a closing Ctrl-Z is looked for
+
+int OpenHost(std::string_view dos_name, OpenMode mode, TextFile* file) {
+  *file = TextFile{};
+  return OpenDosFile(dos_name, mode, &file->handle);
+}
+
+// Makes sure an unread byte is buffered; *more is false at the end of data.
+int Fill(TextFile& file, bool* more) {
+  *more = false;
+  if (file.ended) return kDosOk;
+  if (file.pos < file.buffer.size()) {
+    *more = true;
+    return kDosOk;
+  }
+  file.buffer.resize(kChunk);
+  file.pos = 0;
+  std::size_t got = 0;
+  const int err = Files().Read(file.handle, file.buffer.data(), kChunk, &got);
+  file.buffer.resize(err == kDosOk ? got : 0);
+  if (err != kDosOk) return err;
+  if (got == 0) {
+    file.ended = true;
+    return kDosOk;
+  }
+  *more = true;
+  return kDosOk;
+}
+
+bool Readable(const TextFile& file) { return file.handle != kNoFile && file.for_input; }
+
+// The end of the text in a file's last bytes: where its first Ctrl-Z is.
+int ClosingMarkAt(FileHandle handle, std::uint64_t size, std::uint64_t* end) {
+  *end = size;
+  const std::uint64_t start = size - std::min(size, kAppendTail);
+  if (const int err = Files().Seek(handle, start)) return err;
+  char tail[kAppendTail];
+  std::size_t have = 0;
+  while (have < size - start) {
+    std::size_t got = 0;
+    if (const int err = Files().Read(handle, tail + have, size - start - have, &got)) return err;
+    if (got == 0) break;
+    have += got;
+  }
+  const char* mark = std::find(tail, tail + have, kCtrlZ);
+  if (mark != tail + have) *end = start + static_cast<std::uint64_t>(mark - tail);
+  return kDosOk;
+}
+
+int PositionForAppend(FileHandle handle) {
+  std::uint64_t size = 0;
+  if (const int err = Files().Size(handle, &size)) return err;
+  std::uint64_t end = size;
+  if (const int err = ClosingMarkAt(handle, size, &end)) return err;
+  if (end < size) {
+    if (const int err = Files().Truncate(handle, end)) return err;
+  }
+  return Files().Seek(handle, end);
+}
+
+}  // namespace
+
+int OpenText(std::string_view dos_name, TextFile* file) {
+  const int err = OpenHost(dos_name, OpenMode::kRead, file);
+  file->for_input = err == kDosOk;
+  return err;
+}
+
+int CreateText(std::string_view dos_name, TextFile* file) {
+  return OpenHost(dos_name, OpenMode::kCreate, file);
+}
+
+int AppendText(std::string_view dos_name, TextFile* file) {
+  if (const int err = OpenHost(dos_name, OpenMode::kReadWrite, file)) {
+    return err;
+  }
+  const int err = PositionForAppend(file->handle);
+  if (err != kDosOk) {
+    Files().Close(file->handle);
+    *file = TextFile{};
+  }
+  return err;
+}
+
+int ReadLine(TextFile& file, std::string* line, std::size_t capacity) {
+  line->clear();
+  if (!Readable(file)) return kDosNotOpenForInput;
+  for (;;) {
+    bool more = false;
+    if (const int err = Fill(file, &more)) return err;
+    if (!more) return kDosOk;  // the last line had no line end
+    const char* begin = file.buffer.data() + file.pos;
+    const char* end = file.buffer.data() + file.buffer.size();
+    const char* stop = std::find_if(begin, end, [](char c) { return c == '\r' || c == kCtrlZ; });
+    // Only what fits is kept; the rest of a long line is read past in chunks.
+    const std::size_t room = capacity - std::min(capacity, line->size());
+    line->append(begin, std::min(room, static_cast<std::size_t>(stop - begin)));
+    file.pos += static_cast<std::size_t>(stop - begin);
+    if (stop == end) continue;
+    if (*stop == kCtrlZ) {
+      file.ended = true;
+      return kDosOk;
+    }
+    ++file.pos;  // the CR; an LF right after it belongs to the line end
+    if (const int err = Fill(file, &more)) return err;
+    if (more && file.buffer[file.pos] == '\n') ++file.pos;
+    return kDosOk;
+  }
+}
+
+bool AtEnd(TextFile& file, int* error) {
+  int err = Readable(file) ? kDosOk : kDosNotOpenForInput;
+  bool more = false;
+  if (err == kDosOk) err = Fill(file, &more);
+  if (error != nullptr) *error = err;
+  if (err != kDosOk || !more) return true;
+  if (file.buffer[file.pos] != kCtrlZ) return false;
+  file.ended = true;
+  return true;
+}
+
+int WriteText(TextFile& file, std::string_view text) {
+  if (file.handle == kNoFile || file.for_input) return kDosNotOpenForOutput;
+  return Files().Write(file.handle, text);
+}
+
+int WriteLine(TextFile& file, std::string_view text) {
+  // One write a line, so a line is either all there or reported as lost.
+  std::string line;
+  line.reserve(text.size() + 2);
+  line.append(text);
+  line.append("\r\n");
+  return WriteText(file, line);
+}
+
+int CloseText(TextFile& file) {
+  if (file.handle == kNoFile) return kDosOk;
+  const int err = Files().Close(file.handle);
+  file = TextFile{};
+  return err;
+}
+
+}  // namespace kalvrex::platform

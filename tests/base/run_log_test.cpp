@@ -1,0 +1,126 @@
+#include "base/run_log.h"
+
+#include <gtest/gtest.h>
+
+#include "base/cp866.h"
+#include "base/settings.h"
+#include "support/fake_host.h"
+
+namespace kalvrex {
+namespace {
+
+using fakes::ExitCodeOf;
+using fakes::FakeHost;
+
+class RunLogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host.files.AddDir("/home");
+    host.files.AddDir("/elsewhere");
+    HomeDir = "/home/";
+  }
+  std::vector<std::string> LogLines() const {
+    const std::string text = host.files.Contents("/home/kalvrex.log");
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+      lines.push_back(text.substr(start, end - start));
+    }
+    EXPECT_EQ(start, text.size()) << "every line ends in CR LF";
+    return lines;
+  }
+  FakeHost host;
+};
+
+TEST_F(RunLogTest, HeaderHoldsSixLinesWithTheStartDateAndTime) {
+  host.clock.now = {2000, 1, 9, 0, 0, 0, 5};  // Sunday 9 January 2000
+  StartRunLog();
+  const auto lines = LogLines();
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0], std::string(80, '\xC4'));
+  EXPECT_EQ(lines[1],
+            "========================<< Log работы KALVREX v. 1.2.2>>========================"_cp);
+  EXPECT_EQ(lines[2], lines[0]);
+  EXPECT_EQ(lines[3], "Дата запуска : Воскр., 1-9-2000"_cp);
+  EXPECT_EQ(lines[4], "Время запуска : 00:00:05"_cp);
+  EXPECT_EQ(lines[5], lines[0]);
+}
+
+TEST_F(RunLogTest, DateLineUsesEveryDayName) {
+  const std::pair<int, std::string_view> days[] = {
+      {1, "Понед."_cp},  {2, "Вторник"_cp}, {3, "Среда"_cp},
+      {4, "Четверг"_cp}, {5, "Пятница"_cp}, {6, "Субота"_cp},
+  };
+  for (const auto& [dow, name] : days) {
+    host.clock.now = {1999, 12, 1, dow, 12, 30, 0};
+    StartRunLog();
+    EXPECT_EQ(LogLines()[3], Cat("Дата запуска : "_cp, name, ", 12-1-1999"));
+    EXPECT_EQ(LogLines()[4], "Время запуска : 12:30:00"_cp);
+  }
+}
+
+TEST_F(RunLogTest, StartRecreatesTheLog) {
+  host.files.AddFile("/home/kalvrex.log", "an old run\r\n");
+  StartRunLog();
+  EXPECT_EQ(LogLines().size(), 6u);
+}
+
+TEST_F(RunLogTest, LogLineCutsAtOneHundredAndStaysBoundToItsPath) {
+  StartRunLog();
+  host.files.ChangeDir("/elsewhere");
+  LogLine(std::string(120, 'a'));
+  LogLine("second");
+  const auto lines = LogLines();
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[6], std::string(100, 'a'));
+  EXPECT_EQ(lines[7], "second");
+  EXPECT_FALSE(host.files.Exists("/elsewhere/kalvrex.log"));
+}
+
+TEST_F(RunLogTest, LogThatCannotBeCreatedEndsTheRunWithCodeOne) {
+  host.files.FailOpen("/home/kalvrex.log", 5);
+  EXPECT_EQ(ExitCodeOf(StartRunLog), 1);
+  const auto& lines = host.console.lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].text, "");
+  EXPECT_EQ(lines[1].text, "");
+  EXPECT_EQ(lines[2].text, "ERROR : Не могу создать файл kalvrex.log "_cp);
+  EXPECT_EQ(lines[2].color, 4);
+  EXPECT_EQ(host.console.color(), 15);
+}
+
+TEST_F(RunLogTest, FailedWritesAreUncheckedStops) {
+  StartRunLog();
+  host.files.FailNthWrite(1, 101);
+  EXPECT_EQ(ExitCodeOf([] { LogLine("full disk"); }), 101);
+  EXPECT_EQ(host.console.Utf8Lines().back().rfind("Runtime error 101 at ", 0), 0u);
+  host.files.FailNthWrite(2, 101);
+  EXPECT_EQ(ExitCodeOf(StartRunLog), 101);
+}
+
+TEST_F(RunLogTest, LogRemovedDuringTheRunStopsTheNextLine) {
+  StartRunLog();
+  host.files.Remove("/home/kalvrex.log");
+  EXPECT_EQ(ExitCodeOf([] { LogLine("gone"); }), 2);
+}
+
+TEST(TwoDigitsTest, PadsOneDigitAndKeepsTheFirstTwo) {
+  const std::pair<std::uint16_t, const char*> cases[] = {{0, "00"},  {7, "07"},   {10, "10"},
+                                                         {59, "59"}, {123, "12"}, {65535, "65"}};
+  for (const auto& [n, text] : cases) EXPECT_EQ(TwoDigits(n).str(), text) << n;
+}
+
+TEST(BannerTest, SecondLineIsCyanAndCyanStays) {
+  FakeHost host;
+  ShowBanner();
+  const auto& lines = host.console.lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].text, "");
+  EXPECT_EQ(lines[1].text.rfind("KALVREX  Version 1.2.2  ", 0), 0u);
+  EXPECT_EQ(lines[2].text.rfind("              Visit us ", 0), 0u);
+  EXPECT_EQ(lines[2].color, 3);
+  EXPECT_EQ(host.console.color(), 3);
+}
+
+}  // namespace
+}  // namespace kalvrex

@@ -1,0 +1,37 @@
+#include "common/codepage.h"
+
+#include <gtest/gtest.h>
+
+namespace kalvrex::common {
+namespace {
+
+TEST(CodepageTest, RoundTripsEveryByte) {
+  std::string all;
+  for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+  EXPECT_EQ(Utf8ToCp866(Cp866ToUtf8(all)), all);
+}
+
+// Two spellings must not name one file: only the shortest form is UTF-8.
+TEST(CodepageTest, RefusesWhatIsNotShortestFormUtf8) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"overlong slash", "\xC0\xAF"},
+      {"overlong NUL", "\xC0\x80"},
+      {"overlong three bytes", "\xE0\x80\xAF"},
+      {"surrogate", "\xED\xA0\x80"},
+      {"past U+10FFFF", "\xF4\x90\x80\x80"},
+      {"lone continuation", "\x80"},
+      {"cut short", "\xD0"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(IsValidUtf8(c.bytes)) << c.what;
+    EXPECT_FALSE(Utf8ToCp866(c.bytes)) << c.what;
+  }
+  EXPECT_TRUE(IsValidUtf8("\xD0\x90\xE2\x96\x91"));  // А░
+}
+
+}  // namespace
+}  // namespace kalvrex::common

@@ -1,0 +1,187 @@
+#include "dos/dos_path.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/codepage.h"
+#include "platform/dos_error.h"
+#include "support/fake_host.h"
+
+namespace kalvrex::platform {
+namespace {
+
+std::string Cp(std::string_view utf8) { return *common::Utf8ToCp866(utf8); }
+
+// A sysop's tree moved over from DOS: C: is the whole FIDO tree, D: its file
+// area inside it, and a directory outside every drive.
+class DosPathTest : public ::testing::Test {
+ protected:
+  DosPathTest() {
+    host.env.Set("KALVREX_DRIVE_C", "/srv/fido/");
+    host.env.Set("KALVREX_DRIVE_D", "/srv/fido/files");
+    host.env.Set("KALVREX_DRIVE_E", "");
+    host.env.Set("KALVREX_DRIVE_F", "/srv/gone");
+    host.files.AddFile("/srv/fido/in/readme.txt", "lower");
+    host.files.AddFile("/srv/fido/in/Readme.txt", "mixed");
+    host.files.AddFile("/srv/fido/in/NEWS.HDR", "");
+    host.files.AddFile("/srv/fido/in/File_Id.Diz", "");
+    host.files.AddFile("/srv/fido/in/FILE_ID.DIZ", "");
+    host.files.AddFile("/srv/fido/in/Файл.txt", "utf-8 name");
+    host.files.AddFile("/srv/fido/in/\x8f\xe0\xa8", "raw cp866 name");
+    host.files.AddDir("/srv/fido/files/area1");
+    host.files.AddFile("/srv/other/x.txt", "");
+  }
+
+  fakes::FakeHost host;
+};
+
+struct PathCase {
+  const char* name;
+  const char* cwd;
+  std::string dos_path;
+  PathUse use;
+  int error;
+  const char* host_path;
+};
+
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+
+const PathUse kOld = PathUse::kExisting;
+const PathUse kNew = PathUse::kCreate;
+
+const PathCase kPathCases[] = {
+    {"drive_and_root", "/", "C:\\IN\\NEWS.HDR", kOld, 0, "/srv/fido/in/NEWS.HDR"},
+    {"drive_letter_in_small", "/", "c:\\in\\news.hdr", kOld, 0, "/srv/fido/in/NEWS.HDR"},
+    {"inner_drive", "/", "D:\\AREA1", kOld, 0, "/srv/fido/files/area1"},
+    {"drive_root_alone", "/srv/other", "C:\\", kOld, 0, "/srv/fido"},
+    {"forward_slashes", "/srv/fido", "IN/NEWS.HDR", kOld, 0, "/srv/fido/in/NEWS.HDR"},
+    {"mixed_separators", "/", "C:/IN\\NEWS.HDR", kOld, 0, "/srv/fido/in/NEWS.HDR"},
+    {"doubled_separator", "/srv/fido", "IN\\\\NEWS.HDR", kOld, 0, "/srv/fido/in/NEWS.HDR"},
+    // The current drive is the longest mapping that holds the current directory.
+    {"rooted_on_longest_drive", "/srv/fido/files/area1", "\\AREA1", kOld, 0,
+     "/srv/fido/files/area1"},
+    {"rooted_on_outer_drive", "/srv/fido/in", "\\IN\\NEWS.HDR", kOld, 0, "/srv/fido/in/NEWS.HDR"},
+    {"rooted_without_drive", "/srv/other", "\\SRV\\OTHER\\X.TXT", kOld, 0, "/srv/other/x.txt"},
+    {"host_path", "/srv/fido/in", "/srv/other/X.TXT", kOld, 0, "/srv/other/x.txt"},
+    {"drive_relative_on_it", "/srv/fido/in", "C:NEWS.HDR", kOld, 0, "/srv/fido/in/NEWS.HDR"},
+    {"drive_relative_elsewhere", "/srv/other", "C:IN\\NEWS.HDR", kOld, 0, "/srv/fido/in/NEWS.HDR"},
+    {"drive_alone_elsewhere", "/srv/other", "C:", kOld, 0, "/srv/fido"},
+    // A directory inside C:'s tree lies on C: too, even when D: is current.
+    {"drive_relative_inside", "/srv/fido/files", "C:AREA1", kOld, 0, "/srv/fido/files/area1"},
+    {"unmapped_drive", "/", "Q:\\X.TXT", kOld, kDosInvalidDrive, ""},
+    {"drive_mapped_empty", "/", "E:\\X.TXT", kNew, kDosInvalidDrive, ""},
+    // Several case-blind matches: exact first, else the first in byte order.
+    {"exact_match_first", "/srv/fido/in", "readme.txt", kOld, 0, "/srv/fido/in/readme.txt"},
+    {"first_in_byte_order", "/srv/fido/in", "README.TXT", kOld, 0, "/srv/fido/in/Readme.txt"},
+    {"mixed_case_asked", "/srv/fido/in", "readme.TXT", kOld, 0, "/srv/fido/in/Readme.txt"},
+    {"capitals_come_first", "/srv/fido/in", "file_id.diz", kOld, 0, "/srv/fido/in/FILE_ID.DIZ"},
+    {"create_reuses_match", "/srv/fido/in", "news.hdr", kNew, 0, "/srv/fido/in/NEWS.HDR"},
+    {"create_new_as_written", "/srv/fido/in", "New.Txt", kNew, 0, "/srv/fido/in/New.Txt"},
+    {"trailing_blanks_dropped", "/srv/fido", "IN  \\NEWS.HDR  ", kOld, 0, "/srv/fido/in/NEWS.HDR"},
+    {"create_drops_blanks", "/srv/fido/in", "NEW.TXT ", kNew, 0, "/srv/fido/in/NEW.TXT"},
+    {"missing_file", "/srv/fido/in", "NONE.TXT", kOld, kDosFileNotFound, ""},
+    {"missing_directory", "/srv/fido", "NONE\\NEWS.HDR", kOld, kDosPathNotFound, ""},
+    {"create_in_missing_dir", "/srv/fido", "NONE\\NEW.TXT", kNew, kDosPathNotFound, ""},
+    {"file_as_directory", "/srv/fido", "IN\\NEWS.HDR\\X", kOld, kDosPathNotFound, ""},
+    {"create_under_a_file", "/srv/fido", "IN\\NEWS.HDR\\X", kNew, kDosPathNotFound, ""},
+    {"drive_dir_missing", "/", "F:\\", kOld, kDosPathNotFound, ""},
+    {"create_on_missing_drive_dir", "/", "F:\\NEW.TXT", kNew, kDosPathNotFound, ""},
+    {"empty_name", "/srv/fido/in", "", kOld, kDosFileNotFound, ""},
+    // DOS names end at a NUL: the bytes after it never reach the system.
+    {"stops_at_NUL", "/srv/fido/in", std::string("NEWS.HDR\0.BAK", 13), kOld, 0,
+     "/srv/fido/in/NEWS.HDR"},
+    // Names are CP866 inside and UTF-8 on the host; only Latin letters fold.
+    {"cp866_name", "/srv/fido/in", Cp("Файл.TXT"), kOld, 0, "/srv/fido/in/Файл.txt"},
+    {"cyrillic_case_counts", "/srv/fido/in", Cp("ФАЙЛ.txt"), kOld, kDosFileNotFound, ""},
+    {"cp866_name_created", "/srv/fido/in", Cp("Новый.txt"), kNew, 0, "/srv/fido/in/Новый.txt"},
+    {"raw_bytes_on_host", "/srv/fido/in", Cp("При"), kOld, 0, "/srv/fido/in/\x8f\xe0\xa8"},
+};
+
+class PathTable : public DosPathTest, public ::testing::WithParamInterface<PathCase> {};
+
+TEST_P(PathTable, Translates) {
+  const PathCase& c = GetParam();
+  ASSERT_EQ(host.files.ChangeDir(c.cwd), 0);
+  std::string host_path = "untouched";
+  EXPECT_EQ(ToHostPath(c.dos_path, c.use, &host_path), c.error);
+  if (c.error == 0) {
+    EXPECT_EQ(host_path, c.host_path);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, PathTable, ::testing::ValuesIn(kPathCases), [](const auto& info) {
+  std::string name = info.param.name;
+  for (char& ch : name) {
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  }
+  return name;
+});
+
+TEST_F(DosPathTest, DotsWorkAsOnTheHost) {
+  ASSERT_EQ(host.files.ChangeDir("/srv/fido/in"), 0);
+  EXPECT_EQ(ChangeDosDir("..\\FILES\\.\\AREA1"), 0);
+  EXPECT_EQ(host.files.CurrentDir(), "/srv/fido/files/area1");
+  std::string host_path;
+  ASSERT_EQ(ToHostPath("..\\..\\IN\\NEWS.HDR", PathUse::kExisting, &host_path), 0);
+  EXPECT_EQ(host.files.Contents(host_path), "");
+  EXPECT_EQ(ToHostPath("..\\..\\IN\\NEWS.HDR\\..", PathUse::kExisting, &host_path),
+            kDosPathNotFound);
+}
+
+TEST_F(DosPathTest, LongPathsResolve) {
+  // Five directories of 60 characters: a path of more than 300.
+  std::string dos_path = "C:";
+  std::string host_dir = "/srv/fido";
+  for (char letter = 'a'; letter < 'f'; ++letter) {
+    const std::string name(60, letter);
+    host_dir += "/" + name;
+    dos_path += "\\" + std::string(60, static_cast<char>(letter - 'a' + 'A'));
+  }
+  host.files.AddFile(host_dir + "/file.txt", "deep");
+  dos_path += "\\FILE.TXT";
+  ASSERT_GT(dos_path.size(), 300u);
+  std::string host_path;
+  ASSERT_EQ(ToHostPath(dos_path, PathUse::kExisting, &host_path), 0);
+  EXPECT_EQ(host.files.Contents(host_path), "deep");
+}
+
+TEST_F(DosPathTest, ChangeDosDirMovesDriveAndDirectory) {
+  EXPECT_EQ(ChangeDosDir("D:\\AREA1"), 0);
+  EXPECT_EQ(host.files.CurrentDir(), "/srv/fido/files/area1");
+  EXPECT_EQ(ChangeDosDir("\\"), 0);  // the root of D:, the drive now current
+  EXPECT_EQ(host.files.CurrentDir(), "/srv/fido/files");
+  ASSERT_EQ(host.files.ChangeDir("/srv/other"), 0);
+  EXPECT_EQ(ChangeDosDir("C:"), 0);
+  EXPECT_EQ(host.files.CurrentDir(), "/srv/fido");
+}
+
+TEST_F(DosPathTest, ChangeDosDirFailuresLeaveTheDirectory) {
+  struct {
+    const char* dos_path;
+    int error;
+  } const cases[] = {
+      {"C:\\NONE", kDosPathNotFound},
+      {"C:\\IN\\NEWS.HDR", kDosPathNotFound},
+      {"C:\\IN\\NEWS.HDR\\SUB", kDosPathNotFound},
+      {"Q:\\", kDosInvalidDrive},
+  };
+  ASSERT_EQ(host.files.ChangeDir("/srv/other"), 0);
+  for (const auto& c : cases) {
+    EXPECT_EQ(ChangeDosDir(c.dos_path), c.error) << c.dos_path;
+    EXPECT_EQ(host.files.CurrentDir(), "/srv/other") << c.dos_path;
+  }
+  EXPECT_EQ(ChangeDosDir(""), 0);
+  EXPECT_EQ(host.files.CurrentDir(), "/srv/other");
+}
+
+TEST_F(DosPathTest, FindEntryCaseBlindPicksExactThenByteOrder) {
+  EXPECT_EQ(FindEntryCaseBlind("/srv/fido/in", "Readme.txt"), "Readme.txt");
+  EXPECT_EQ(FindEntryCaseBlind("/srv/fido/in", "README.TXT"), "Readme.txt");
+  EXPECT_EQ(FindEntryCaseBlind("/srv/fido/in", "news.hdr"), "NEWS.HDR");
+  EXPECT_EQ(FindEntryCaseBlind("/srv/fido/in", "none"), "");
+  EXPECT_EQ(FindEntryCaseBlind("/srv/none", "news.hdr"), "");
+}
+
+}  // namespace
+}  // namespace kalvrex::platform

@@ -1,0 +1,277 @@
+#include "dos/text_file.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/codepage.h"
+#include "platform/dos_error.h"
+#include "dos/dos_path.h"
+#include "platform/posix_file_system.h"
+#include "support/fake_host.h"
+
+namespace kalvrex::platform {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+class TextFileTest : public ::testing::Test {
+ protected:
+  TextFileTest() {
+    host.files.AddDir("/box");
+    host.files.ChangeDir("/box");
+  }
+
+  // Every line a reader sees, reading while the DOS Eof says there is more.
+  std::vector<std::string> ReadAll(std::string_view bytes, std::size_t capacity = 255) {
+    host.files.AddFile("/box/in.txt", bytes);
+    TextFile file;
+    EXPECT_EQ(OpenText("IN.TXT", &file), 0);
+    std::vector<std::string> lines;
+    int error = 0;
+    while (!AtEnd(file, &error)) {
+      std::string line;
+      EXPECT_EQ(ReadLine(file, &line, capacity), 0);
+      lines.push_back(line);
+    }
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(CloseText(file), 0);
+    return lines;
+  }
+
+  fakes::FakeHost host;
+};
+
+struct LineCase {
+  const char* name;
+  std::string bytes;
+  std::size_t capacity;
+  std::vector<std::string> lines;
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
+using namespace std::string_literals;
+
+const LineCase kLineCases[] = {
+    {"cr_lf", "one\r\ntwo\r\n", 255, {"one", "two"}},
+    {"cr_only", "one\rtwo\r", 255, {"one", "two"}},
+    // A bare LF is an ordinary character, as the DOS reader sees it.
+    {"lf_only", "one\ntwo\n", 255, {"one\ntwo\n"}},
+    {"lf_before_cr", "one\n\rtwo", 255, {"one\n", "two"}},
+    {"cr_cr_lf", "one\r\r\ntwo", 255, {"one", "", "two"}},
+    {"no_final_line_end", "one\r\nlast", 255, {"one", "last"}},
+    {"empty_file", "", 255, {}},
+    {"final_cr_alone", "one\r", 255, {"one"}},
+    {"empty_lines", "\r\n\r\n", 255, {"", ""}},
+    {"ctrl_z_mid_line", "one\r\ntw\x1Ao\r\nthree\r\n", 255, {"one", "tw"}},
+    {"ctrl_z_at_line_start", "one\r\n\x1Atwo\r\n", 255, {"one"}},
+    {"ctrl_z_after_cr", "one\r\x1A\n", 255, {"one"}},
+    {"nul_and_8_bit_bytes", "a\0b\x80\xff\x1b\r\nc"s, 255, {"a\0b\x80\xff\x1b"s, "c"}},
+    {"long_line_cut", "abcdef\r\nxy\r\n", 3, {"abc", "xy"}},
+    {"cut_at_the_end", "abcdef", 3, {"abc"}},
+    {"capacity_zero", "abc\r\nd", 0, {"", ""}},
+};
+
+class LineTable : public TextFileTest, public ::testing::WithParamInterface<LineCase> {};
+
+TEST_P(LineTable, ReadsByTheDosRules) {
+  const LineCase& c = GetParam();
+  EXPECT_THAT(ReadAll(c.bytes, c.capacity), ElementsAreArray(c.lines));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, LineTable, ::testing::ValuesIn(kLineCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TextFileTest, LineEndSplitAcrossReadAhead) {
+  // The reader buffers 64 KiB at a time: put the CR last in one buffer
+  // and its LF first in the next, then a Ctrl-Z on the next boundary.
+  const std::size_t chunk = 64 * 1024;
+  std::string bytes(chunk - 1, 'x');
+  bytes += "\r\n";
+  bytes += std::string(chunk - 1 - 4, 'y') + "\r\n";
+  bytes += "\x1Atail";
+  const auto lines = ReadAll(bytes, 2 * chunk);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], std::string(chunk - 1, 'x'));
+  EXPECT_EQ(lines[1], std::string(chunk - 5, 'y'));
+}
+
+TEST_F(TextFileTest, TenMegabyteLineIsCutAndSkipped) {
+  std::string bytes(10 * 1024 * 1024, 'z');
+  bytes += "\r\nnext\r\n";
+  EXPECT_THAT(ReadAll(bytes, 80), ElementsAre(std::string(80, 'z'), "next"));
+}
+
+TEST_F(TextFileTest, ReadingOnAtTheEndGivesEmptyLines) {
+  host.files.AddFile("/box/in.txt",
+                     "only\x1A"
+                     "after");
+  TextFile file;
+  ASSERT_EQ(OpenText("in.txt", &file), 0);
+  std::string line;
+  EXPECT_EQ(ReadLine(file, &line, 255), 0);
+  EXPECT_EQ(line, "only");
+  EXPECT_TRUE(AtEnd(file));
+  line = "stale";
+  EXPECT_EQ(ReadLine(file, &line, 255), 0);
+  EXPECT_EQ(line, "");
+  CloseText(file);
+}
+
+TEST_F(TextFileTest, ReadFromAFileNotOpenForInput) {
+  TextFile file;
+  std::string line;
+  EXPECT_EQ(ReadLine(file, &line, 255), kDosNotOpenForInput);
+  ASSERT_EQ(CreateText("OUT.TXT", &file), 0);
+  EXPECT_EQ(ReadLine(file, &line, 255), kDosNotOpenForInput);
+  int error = 0;
+  EXPECT_TRUE(AtEnd(file, &error));
+  EXPECT_EQ(error, kDosNotOpenForInput);
+  CloseText(file);
+}
+
+TEST_F(TextFileTest, OpenFailuresLeaveTheFileClosed) {
+  host.files.AddFile("/box/locked.txt", "x");
+  host.files.SetReadOnly("/box/locked.txt", true);
+  host.files.AddDir("/box/sub");
+  struct {
+    const char* what;
+    int (*open)(std::string_view, TextFile*);
+    const char* name;
+    int error;
+  } const cases[] = {
+      {"read_missing", OpenText, "NONE.TXT", kDosFileNotFound},
+      {"append_missing", AppendText, "NONE.TXT", kDosFileNotFound},
+      {"create_in_missing_dir", CreateText, "NONE\\X.TXT", kDosPathNotFound},
+      {"create_read_only", CreateText, "LOCKED.TXT", kDosAccessDenied},
+      {"append_read_only", AppendText, "LOCKED.TXT", kDosAccessDenied},
+      {"read_a_directory", OpenText, "SUB", kDosAccessDenied},
+      {"create_a_directory", CreateText, "SUB", kDosAccessDenied},
+  };
+  for (const auto& c : cases) {
+    TextFile file;
+    EXPECT_EQ(c.open(c.name, &file), c.error) << c.what;
+    EXPECT_EQ(file.handle, kNoFile) << c.what;
+  }
+  EXPECT_EQ(host.files.Contents("/box/locked.txt"), "x");
+  EXPECT_EQ(host.files.open_files(), 0u);
+}
+
+TEST_F(TextFileTest, WritesCrLfAndReusesTheExistingName) {
+  host.files.AddFile("/box/files.bbs", "old contents\r\n");
+  TextFile file;
+  ASSERT_EQ(CreateText("FILES.BBS", &file), 0);
+  EXPECT_EQ(WriteLine(file, "first"), 0);
+  EXPECT_EQ(WriteText(file, "no end"), 0);
+  EXPECT_EQ(CloseText(file), 0);
+  EXPECT_EQ(host.files.Contents("/box/files.bbs"), "first\r\nno end");
+  EXPECT_FALSE(host.files.Exists("/box/FILES.BBS"));
+}
+
+TEST_F(TextFileTest, WriteToAFileOpenForInput) {
+  host.files.AddFile("/box/in.txt", "x");
+  TextFile file;
+  ASSERT_EQ(OpenText("IN.TXT", &file), 0);
+  EXPECT_EQ(WriteLine(file, "y"), kDosNotOpenForOutput);
+  CloseText(file);
+  EXPECT_EQ(host.files.Contents("/box/in.txt"), "x");
+}
+
+TEST_F(TextFileTest, EachLineIsOneWriteSoAFailedWriteIsOneLine) {
+  TextFile file;
+  ASSERT_EQ(CreateText("LOG.TXT", &file), 0);
+  host.files.FailNthWrite(2, kDosDiskWrite);
+  EXPECT_EQ(WriteLine(file, "one"), 0);
+  EXPECT_EQ(WriteLine(file, "two"), kDosDiskWrite);
+  EXPECT_EQ(WriteLine(file, "three"), 0);
+  CloseText(file);
+  EXPECT_EQ(host.files.Contents("/box/LOG.TXT"), "one\r\nthree\r\n");
+}
+
+struct AppendCase {
+  const char* name;
+  std::string before;
+  std::string after;
+};
+
+void PrintTo(const AppendCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string k200(200, '.');
+
+const AppendCase kAppendCases[] = {
+    {"no_ctrl_z", "a\r\n", "a\r\nadd\r\n"},
+    {"closing_ctrl_z", "a\r\n\x1A", "a\r\nadd\r\n"},
+    {"empty_file", "", "add\r\n"},
+    {"first_ctrl_z_of_the_tail",
+     "a\x1A"
+     "b\x1A"
+     "c",
+     "aadd\r\n"},
+    // Only the last 128 bytes are looked at: an earlier mark stays.
+    {"ctrl_z_before_the_tail", "\x1A" + k200, "\x1A" + k200 + "add\r\n"},
+    {"ctrl_z_128_from_the_end", std::string(72, '.') + "\x1A" + std::string(127, '.'),
+     std::string(72, '.') + "add\r\n"},
+    {"ctrl_z_129_from_the_end", std::string(71, '.') + "\x1A" + std::string(128, '.'),
+     std::string(71, '.') + "\x1A" + std::string(128, '.') + "add\r\n"},
+};
+
+class AppendTable : public TextFileTest, public ::testing::WithParamInterface<AppendCase> {};
+
+TEST_P(AppendTable, CutsAtAClosingCtrlZ) {
+  const AppendCase& c = GetParam();
+  host.files.AddFile("/box/files.bbs", c.before);
+  TextFile file;
+  ASSERT_EQ(AppendText("FILES.BBS", &file), 0);
+  EXPECT_EQ(WriteLine(file, "add"), 0);
+  EXPECT_EQ(CloseText(file), 0);
+  EXPECT_EQ(host.files.Contents("/box/files.bbs"), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Append, AppendTable, ::testing::ValuesIn(kAppendCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The same rules over the real disk: names found case-blind through the
+// host's own listing, a CP866 name stored as UTF-8, lines read back.
+TEST(TextFileOnHost, DosNamesAndLinesOverTheRealDisk) {
+  std::string root = std::filesystem::temp_directory_path().string() + "/kalvrex-text-XXXXXX";
+  ASSERT_NE(::mkdtemp(root.data()), nullptr);
+  const auto old_cwd = std::filesystem::current_path();
+  std::filesystem::create_directories(root + "/Fido/In");
+  std::ofstream(root + "/Fido/In/News.Hdr", std::ios::binary) << "Area: X\r\nFile: a.zip\x1A";
+  PosixFileSystem files;
+  fakes::FakeEnvironment env;
+  env.Set("KALVREX_DRIVE_C", root + "/Fido");
+  const Host previous = CurrentHost();
+  InstallHost({&files, nullptr, nullptr, nullptr, &env});
+
+  TextFile file;
+  ASSERT_EQ(OpenText("c:\\IN\\NEWS.HDR", &file), 0);
+  std::string line;
+  EXPECT_EQ(ReadLine(file, &line, 255), 0);
+  EXPECT_EQ(line, "Area: X");
+  EXPECT_EQ(ReadLine(file, &line, 255), 0);
+  EXPECT_EQ(line, "File: a.zip");
+  EXPECT_TRUE(AtEnd(file));
+  EXPECT_EQ(CloseText(file), 0);
+  EXPECT_EQ(ChangeDosDir("C:\\IN"), 0);
+  ASSERT_EQ(CreateText(*common::Utf8ToCp866("Опись.TXT"), &file), 0);
+  EXPECT_EQ(WriteLine(file, "x"), 0);
+  EXPECT_EQ(CloseText(file), 0);
+  const bool stored_as_utf8 = std::filesystem::exists(root + "/Fido/In/Опись.TXT");
+
+  InstallHost(previous);
+  std::filesystem::current_path(old_cwd);
+  std::filesystem::remove_all(root);
+  EXPECT_TRUE(stored_as_utf8);
+}
+
+}  // namespace
+}  // namespace kalvrex::platform
