@@ -13,6 +13,6 @@ run_suite() {
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
-run_suite build -DKALVREX_SANITIZE=OFF
+run_suite build -DKALVREX_SANITIZE=OFF -DKALVREX_WERROR=ON
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  run_suite build-sanitize -DKALVREX_SANITIZE=ON -DKALVREX_BENCH=OFF
+  run_suite build-sanitize -DKALVREX_SANITIZE=ON -DKALVREX_BENCH=OFF -DKALVREX_WERROR=ON

@@ -24,7 +24,7 @@ constexpr std::size_t kBlock = 64 * 1024;
 struct OpenFile {
   FileHandle handle = platform::kNoFile;
   ~OpenFile() {
-    if (handle != platform::kNoFile) platform::Files().Close(handle);
+    if (handle != platform::kNoFile) platform::HostFiles().Close(handle);
   }
 };
 
@@ -40,7 +40,7 @@ struct ArchiveSource {
 la_ssize_t ReadBlock(struct archive*, void* data, const void** buffer) {
   auto* source = static_cast<ArchiveSource*>(data);
   std::size_t got = 0;
-  if (platform::Files().Read(source->handle, source->block.data(), kBlock, &got) != 0) return -1;
+  if (platform::HostFiles().Read(source->handle, source->block.data(), kBlock, &got) != 0) return -1;
   source->position += static_cast<std::int64_t>(got);
   *buffer = source->block.data();
   return static_cast<la_ssize_t>(got);
@@ -52,7 +52,7 @@ la_int64_t SeekTo(struct archive*, void* data, la_int64_t offset, int whence) {
   if (whence == SEEK_CUR) target += source->position;
   if (whence == SEEK_END) target += static_cast<std::int64_t>(source->size);
   if (target < 0) return ARCHIVE_FATAL;
-  if (platform::Files().Seek(source->handle, static_cast<std::uint64_t>(target)) != 0) {
+  if (platform::HostFiles().Seek(source->handle, static_cast<std::uint64_t>(target)) != 0) {
     return ARCHIVE_FATAL;
   }
   source->position = target;
@@ -93,7 +93,7 @@ bool NamesFile(struct archive_entry* entry, std::string_view cp866_name) {
 bool ReadFully(FileHandle handle, char* buffer, std::size_t size) {
   while (size > 0) {
     std::size_t got = 0;
-    if (platform::Files().Read(handle, buffer, size, &got) != 0 || got == 0) return false;
+    if (platform::HostFiles().Read(handle, buffer, size, &got) != 0 || got == 0) return false;
     buffer += got;
     size -= got;
   }
@@ -113,7 +113,7 @@ bool SameContents(struct archive* archive, FileHandle file) {
     if (std::string_view(member.data(), n) != std::string_view(plain.data(), n)) return false;
   }
   std::size_t extra = 0;
-  return platform::Files().Read(file, plain.data(), 1, &extra) == 0 && extra == 0;
+  return platform::HostFiles().Read(file, plain.data(), 1, &extra) == 0 && extra == 0;
 }
 
 bool MemberMatches(struct archive* archive, struct archive_entry* entry, FileHandle file,
@@ -156,8 +156,8 @@ bool ArchiveHoldsFile(std::string_view archive_name, std::string_view file_name)
   std::uint64_t file_size = 0;
   ArchiveSource source;
   source.handle = archive_file.handle;
-  if (platform::Files().Size(file.handle, &file_size) != 0 ||
-      platform::Files().Size(source.handle, &source.size) != 0) {
+  if (platform::HostFiles().Size(file.handle, &file_size) != 0 ||
+      platform::HostFiles().Size(source.handle, &source.size) != 0) {
     return false;
   }
 

@@ -30,14 +30,14 @@ void DeleteDescription() { platform::Unchecked(platform::EraseDosFile(kDescripti
 void RemoveOldDescription() {
   platform::FileHandle handle;
   if (OpenDescription(&handle) != 0) return;
-  platform::Unchecked(platform::Files().Close(handle), kWhere);
+  platform::Unchecked(platform::HostFiles().Close(handle), kWhere);
   DeleteDescription();
 }
 
 std::int16_t TestDescription() {
   platform::FileHandle handle;
   const int error = OpenDescription(&handle);
-  if (error == 0) platform::Unchecked(platform::Files().Close(handle), kWhere);
+  if (error == 0) platform::Unchecked(platform::HostFiles().Close(handle), kWhere);
   return static_cast<std::int16_t>(error);
 }
 

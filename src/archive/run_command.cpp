@@ -12,7 +12,7 @@ int last_child_exit_code = -1;
 }
 
 std::uint16_t RunCommand(std::string_view program, std::string_view arguments) {
-  const platform::ChildOutcome outcome = platform::Commands().Run(program, arguments);
+  const platform::ChildOutcome outcome = platform::HostCommands().Run(program, arguments);
   last_child_exit_code = outcome.start_error == 0 ? outcome.exit_code : -1;
   return static_cast<std::uint16_t>(outcome.start_error);
 }
@@ -20,7 +20,7 @@ std::uint16_t RunCommand(std::string_view program, std::string_view arguments) {
 int LastChildExitCode() { return last_child_exit_code; }
 
 std::string ComSpec() {
-  const std::optional<std::string> value = platform::Env().Get("COMSPEC");
+  const std::optional<std::string> value = platform::HostEnv().Get("COMSPEC");
   if (!value) return "COMMAND.COM";
   // A value with no CP866 form goes on as its raw bytes: the host lookup of
   // a name tries those too.

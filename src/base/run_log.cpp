@@ -40,7 +40,7 @@ void StartRunLog() {
     ConsoleRed("ERROR : Не могу создать файл kalvrex.log "_cp);
     platform::EndRun(1);
   }
-  const platform::DateTime now = platform::TheClock().Now();
+  const platform::DateTime now = platform::HostClock().Now();
   WriteHeaderLine(log, kRuleLine);
   WriteHeaderLine(log, kTitleLine);
   WriteHeaderLine(log, kRuleLine);
@@ -66,7 +66,7 @@ Text<2> TwoDigits(std::uint16_t number) {
 }
 
 Text<255> TimeString() {
-  const platform::DateTime now = platform::TheClock().Now();
+  const platform::DateTime now = platform::HostClock().Now();
   const auto part = [](int v) { return TwoDigits(static_cast<std::uint16_t>(v)); };
   return Text<255>(Cat(part(now.hour), ":", part(now.minute), ":", part(now.second)));
 }
@@ -78,9 +78,9 @@ void ShowBanner() {
   ConsoleLine("              Visit us https://kalvrex.example/");
 }
 
-void ConsoleBlank() { platform::TheConsole().WriteLine(""); }
+void ConsoleBlank() { platform::HostConsole().WriteLine(""); }
 
-void ConsoleLine(std::string_view cp866_text) { platform::TheConsole().WriteLine(cp866_text); }
+void ConsoleLine(std::string_view cp866_text) { platform::HostConsole().WriteLine(cp866_text); }
 
 void ConsoleRed(std::string_view cp866_text) {
   SetConsoleColor(platform::kRed);
@@ -94,6 +94,6 @@ void ReportError(std::string_view cp866_text) {
   LogLine(cp866_text);
 }
 
-void SetConsoleColor(int color) { platform::TheConsole().SetColor(color); }
+void SetConsoleColor(int color) { platform::HostConsole().SetColor(color); }
 
 }  // namespace kalvrex

@@ -41,35 +41,35 @@ std::vector<std::string> SplitAt(std::string_view text, char separator) {
 // them as it drops a DOS copy's "File not found".
 void Say(ChildStdout out, const std::string& message) {
   if (out == ChildStdout::kNull) return;
-  TheConsole().WriteHostLine(message, false);
+  HostConsole().WriteHostLine(message, false);
 }
 
 // A program that is not there is the sysop's to know, whatever ">nul" says.
 void Complain(const std::string& message) {
-  TheConsole().WriteHostLine("COMMAND.COM: " + message, true);
+  HostConsole().WriteHostLine("COMMAND.COM: " + message, true);
 }
 
 int CopyHostFile(const std::string& from, const std::string& to) {
   FileStatus status;
-  if (const int err = Files().Stat(from, &status); err != 0) return err;
+  if (const int err = HostFiles().Stat(from, &status); err != 0) return err;
   // Emptying the target first would lose the very file being copied.
   if (status.is_dir || from == to) return kDosAccessDenied;
   FileHandle in = kNoFile;
-  if (const int err = Files().Open(from, OpenMode::kRead, &in); err != 0) return err;
+  if (const int err = HostFiles().Open(from, OpenMode::kRead, &in); err != 0) return err;
   FileHandle out = kNoFile;
-  int err = Files().Open(to, OpenMode::kCreate, &out);
+  int err = HostFiles().Open(to, OpenMode::kCreate, &out);
   char buffer[65536];
   while (err == 0) {
     std::size_t got = 0;
-    err = Files().Read(in, buffer, sizeof buffer, &got);
+    err = HostFiles().Read(in, buffer, sizeof buffer, &got);
     if (err != 0 || got == 0) break;
-    err = Files().Write(out, std::string_view(buffer, got));
+    err = HostFiles().Write(out, std::string_view(buffer, got));
   }
   if (out != kNoFile) {
-    const int close_err = Files().Close(out);
+    const int close_err = HostFiles().Close(out);
     if (err == 0) err = close_err;
   }
-  Files().Close(in);
+  HostFiles().Close(in);
   return err;
 }
 
@@ -90,10 +90,10 @@ int RunCopy(const std::vector<std::string>& words, ChildStdout out) {
 
 // The kit first, then PATH; KALVREX_PATH, when set, is the whole list.
 std::vector<std::string> SearchList() {
-  if (const auto list = Env().Get("KALVREX_PATH")) return common::SearchDirs(*list);
+  if (const auto list = HostEnv().Get("KALVREX_PATH")) return common::SearchDirs(*list);
   std::vector<std::string> dirs;
   if (const std::string kit = KitDirectory(); !kit.empty()) dirs.push_back(kit);
-  if (const auto path = Env().Get("PATH")) {
+  if (const auto path = HostEnv().Get("PATH")) {
     for (auto& dir : common::SearchDirs(*path)) dirs.push_back(std::move(dir));
   }
   return dirs;
@@ -101,7 +101,7 @@ std::vector<std::string> SearchList() {
 
 bool IsProgramFile(const std::string& host_path) {
   FileStatus status;
-  return Files().Stat(host_path, &status) == 0 && status.executable;
+  return HostFiles().Stat(host_path, &status) == 0 && status.executable;
 }
 
 // The host path of the program a command names; empty when none is found.

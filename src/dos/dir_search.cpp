@@ -19,10 +19,10 @@ bool EndsInHdr(const std::string& name) {
 
 int FindHeaderFiles(std::vector<std::string>* names) {
   names->clear();
-  const std::string cwd = Files().CurrentDir();
+  const std::string cwd = HostFiles().CurrentDir();
   if (cwd.empty()) return kDosPathNotFound;
   std::vector<DirEntry> entries;
-  if (const int err = Files().ListDir(cwd, &entries)) return err;
+  if (const int err = HostFiles().ListDir(cwd, &entries)) return err;
   for (const auto& entry : entries) {
     // Every kind of entry counts, directories too, as the DOS search with
     // all attributes set finds them.

@@ -12,7 +12,7 @@ int OpenDosFile(std::string_view dos_name, OpenMode mode, FileHandle* handle) {
   const PathUse use = mode == OpenMode::kCreate ? PathUse::kCreate : PathUse::kExisting;
   std::string path;
   if (const int error = ToHostPath(dos_name, use, &path)) return error;
-  const int error = Files().Open(path, mode, handle);
+  const int error = HostFiles().Open(path, mode, handle);
   if (error != 0) *handle = kNoFile;
   return error;
 }
@@ -20,7 +20,7 @@ int OpenDosFile(std::string_view dos_name, OpenMode mode, FileHandle* handle) {
 int EraseDosFile(std::string_view dos_name) {
   std::string path;
   if (const int error = ToHostPath(dos_name, PathUse::kExisting, &path)) return error;
-  return Files().Remove(path);
+  return HostFiles().Remove(path);
 }
 
 }  // namespace kalvrex::platform

@@ -23,7 +23,7 @@ std::string JoinHost(const std::string& dir, std::string_view name) {
 
 bool IsDirectory(const std::string& host_path) {
   FileStatus status;
-  return Files().Stat(host_path, &status) == kDosOk && status.is_dir;
+  return HostFiles().Stat(host_path, &status) == kDosOk && status.is_dir;
 }
 
 // The host directory of drive X:, absolute and without a final '/'; nothing
@@ -31,9 +31,9 @@ bool IsDirectory(const std::string& host_path) {
 std::optional<std::string> DriveDir(char letter) {
   std::string name = "KALVREX_DRIVE_";
   name += LatinUpper(letter);
-  std::optional<std::string> dir = Env().Get(name);
+  std::optional<std::string> dir = HostEnv().Get(name);
   if (!dir || dir->empty()) return std::nullopt;
-  if (dir->front() != '/') *dir = JoinHost(Files().CurrentDir(), *dir);
+  if (dir->front() != '/') *dir = JoinHost(HostFiles().CurrentDir(), *dir);
   while (dir->size() > 1 && dir->back() == '/') dir->pop_back();
   return dir;
 }
@@ -57,7 +57,7 @@ std::optional<std::string> CurrentDriveDir(const std::string& cwd) {
 // Splits off the start of a DOS path: the host directory it begins in and
 // the components that follow. 0 or a DOS error.
 int StartOf(std::string_view dos_path, std::string* base, std::string_view* rest) {
-  const std::string cwd = Files().CurrentDir();
+  const std::string cwd = HostFiles().CurrentDir();
   const bool has_drive = dos_path.size() >= 2 && dos_path[1] == ':' &&
                          LatinUpper(dos_path[0]) >= 'A' && LatinUpper(dos_path[0]) <= 'Z';
   if (has_drive) {
@@ -112,11 +112,11 @@ std::string FindEntryCaseBlind(const std::string& host_dir, std::string_view utf
   common::DirectoryProbe probe;
   probe.exists = [&host_dir](const std::string& name) {
     FileStatus status;
-    return Files().Stat(JoinHost(host_dir, name), &status) == kDosOk;
+    return HostFiles().Stat(JoinHost(host_dir, name), &status) == kDosOk;
   };
   probe.list = [&host_dir]() -> std::optional<std::vector<std::string>> {
     std::vector<DirEntry> entries;
-    if (Files().ListDir(host_dir, &entries) != kDosOk) return std::nullopt;
+    if (HostFiles().ListDir(host_dir, &entries) != kDosOk) return std::nullopt;
     std::vector<std::string> names;
     names.reserve(entries.size());
     for (auto& entry : entries) names.push_back(std::move(entry.name));
@@ -163,7 +163,7 @@ int ChangeDosDir(std::string_view dos_path) {
   if (err == kDosFileNotFound) return kDosPathNotFound;
   if (err != kDosOk) return err;
   if (!IsDirectory(host_path)) return kDosPathNotFound;
-  const int changed = Files().ChangeDir(host_path);
+  const int changed = HostFiles().ChangeDir(host_path);
   return changed == kDosFileNotFound ? kDosPathNotFound : changed;
 }
 

@@ -30,7 +30,7 @@ int Fill(TextFile& file, bool* more) {
   file.buffer.resize(kChunk);
   file.pos = 0;
   std::size_t got = 0;
-  const int err = Files().Read(file.handle, file.buffer.data(), kChunk, &got);
+  const int err = HostFiles().Read(file.handle, file.buffer.data(), kChunk, &got);
   file.buffer.resize(err == kDosOk ? got : 0);
   if (err != kDosOk) return err;
   if (got == 0) {
@@ -47,12 +47,12 @@ bool Readable(const TextFile& file) { return file.handle != kNoFile && file.for_
 int ClosingMarkAt(FileHandle handle, std::uint64_t size, std::uint64_t* end) {
   *end = size;
   const std::uint64_t start = size - std::min(size, kAppendTail);
-  if (const int err = Files().Seek(handle, start)) return err;
+  if (const int err = HostFiles().Seek(handle, start)) return err;
   char tail[kAppendTail];
   std::size_t have = 0;
   while (have < size - start) {
     std::size_t got = 0;
-    if (const int err = Files().Read(handle, tail + have, size - start - have, &got)) return err;
+    if (const int err = HostFiles().Read(handle, tail + have, size - start - have, &got)) return err;
     if (got == 0) break;
     have += got;
   }
@@ -63,13 +63,13 @@ int ClosingMarkAt(FileHandle handle, std::uint64_t size, std::uint64_t* end) {
 
 int PositionForAppend(FileHandle handle) {
   std::uint64_t size = 0;
-  if (const int err = Files().Size(handle, &size)) return err;
+  if (const int err = HostFiles().Size(handle, &size)) return err;
   std::uint64_t end = size;
   if (const int err = ClosingMarkAt(handle, size, &end)) return err;
   if (end < size) {
-    if (const int err = Files().Truncate(handle, end)) return err;
+    if (const int err = HostFiles().Truncate(handle, end)) return err;
   }
-  return Files().Seek(handle, end);
+  return HostFiles().Seek(handle, end);
 }
 
 }  // namespace
@@ -90,7 +90,7 @@ int AppendText(std::string_view dos_name, TextFile* file) {
   }
   const int err = PositionForAppend(file->handle);
   if (err != kDosOk) {
-    Files().Close(file->handle);
+    HostFiles().Close(file->handle);
     *file = TextFile{};
   }
   return err;
@@ -135,7 +135,7 @@ bool AtEnd(TextFile& file, int* error) {
 
 int WriteText(TextFile& file, std::string_view text) {
   if (file.handle == kNoFile || file.for_input) return kDosNotOpenForOutput;
-  return Files().Write(file.handle, text);
+  return HostFiles().Write(file.handle, text);
 }
 
 int WriteLine(TextFile& file, std::string_view text) {
@@ -149,7 +149,7 @@ int WriteLine(TextFile& file, std::string_view text) {
 
 int CloseText(TextFile& file) {
   if (file.handle == kNoFile) return kDosOk;
-  const int err = Files().Close(file.handle);
+  const int err = HostFiles().Close(file.handle);
   file = TextFile{};
   return err;
 }

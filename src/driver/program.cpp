@@ -46,7 +46,7 @@ WorkPlan PlanFor(std::string_view first, std::string_view second) {
 
 void ShowUsage(std::string_view first) {
   ShowBanner();
-  platform::TheConsole().SetColor(platform::kRed);
+  platform::HostConsole().SetColor(platform::kRed);
   ConsoleLine("Запуск : kalvrex [filename.ext] </f>|</h>"_cp);
   ConsoleLine(" [filename.ext] - файл с сохраненными hdr'ами"_cp);
   ConsoleLine(" </f> - вместе с <filename.ext> искать hdr файлы"_cp);
@@ -134,7 +134,7 @@ void RunSavedHeaders(std::string_view name) {
 }
 
 void FinishRun() {
-  platform::TheConsole().Clear();
+  platform::HostConsole().Clear();
   ShowBanner();
   SetConsoleColor(platform::kWhite);
   ConsoleBlank();
@@ -148,7 +148,7 @@ void Run(const std::vector<std::string>& args) {
   const std::string second = args.size() > 1 ? args[1] : std::string();
 
   HomeDir = HostHome();
-  platform::TheConsole().Clear();
+  platform::HostConsole().Clear();
   StartRunLog();
   if (first.empty() || IsOneOf(first, {"/?", "-?"})) ShowUsage(first);
   ShowBanner();

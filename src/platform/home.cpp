@@ -14,21 +14,21 @@ std::string WithFinalSlash(std::string path) {
 }
 
 std::string ExecutableDir() {
-  return std::filesystem::path(Env().ExecutablePath()).parent_path().string();
+  return std::filesystem::path(HostEnv().ExecutablePath()).parent_path().string();
 }
 
 bool IsDirectory(const std::string& path) {
   FileStatus status;
-  return Files().Stat(path, &status) == 0 && status.is_dir;
+  return HostFiles().Stat(path, &status) == 0 && status.is_dir;
 }
 
 }  // namespace
 
 std::string HomeDirectory() {
-  const auto home = Env().Get("KALVREX_HOME");
+  const auto home = HostEnv().Get("KALVREX_HOME");
   if (!home || home->empty()) return WithFinalSlash(ExecutableDir());
   std::filesystem::path path(*home);
-  if (path.is_relative()) path = std::filesystem::path(Files().CurrentDir()) / path;
+  if (path.is_relative()) path = std::filesystem::path(HostFiles().CurrentDir()) / path;
   return WithFinalSlash(path.lexically_normal().string());
 }
 

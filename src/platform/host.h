@@ -20,10 +20,10 @@ struct Host {
 void InstallHost(const Host& host);
 const Host& CurrentHost();
 
-inline FileSystem& Files() { return *CurrentHost().files; }
-inline CommandRunner& Commands() { return *CurrentHost().commands; }
-inline Console& TheConsole() { return *CurrentHost().console; }
-inline Clock& TheClock() { return *CurrentHost().clock; }
-inline Environment& Env() { return *CurrentHost().environment; }
+inline FileSystem& HostFiles() { return *CurrentHost().files; }
+inline CommandRunner& HostCommands() { return *CurrentHost().commands; }
+inline Console& HostConsole() { return *CurrentHost().console; }
+inline Clock& HostClock() { return *CurrentHost().clock; }
+inline Environment& HostEnv() { return *CurrentHost().environment; }
 
 }  // namespace kalvrex::platform

@@ -12,7 +12,7 @@ void IoStop(int dos_error, std::string_view location) {
   std::string line = "Runtime error " + std::to_string(dos_error) + " at ";
   line += location;
   line += '.';
-  TheConsole().WriteLine(line);
+  HostConsole().WriteLine(line);
   EndRun(dos_error);
 }
 

@@ -33,7 +33,7 @@ class ArchiveTest : public fakes::FakeHomeTest {
   std::size_t LogMark() const { return LogLines().size(); }
   std::vector<std::string> LogSince(std::size_t mark) const {
     const std::vector<std::string> lines = LogLines();
-    return std::vector<std::string>(lines.begin() + std::min(mark, lines.size()), lines.end());
+    return std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(std::min(mark, lines.size())), lines.end());
   }
 
   // A new empty directory under /in, made current: one for each table case.
@@ -94,7 +94,7 @@ inline std::string MemberBytes(const std::string& archive_bytes, const std::stri
     if (name != archive_entry_pathname(entry)) continue;
     char block[4096];
     la_ssize_t got = 0;
-    while ((got = archive_read_data(a, block, sizeof block)) > 0) bytes.append(block, got);
+    while ((got = archive_read_data(a, block, sizeof block)) > 0) bytes.append(block, static_cast<std::size_t>(got));
     break;
   }
   archive_read_free(a);

@@ -88,7 +88,7 @@ TEST_P(LineTable, ReadsByTheDosRules) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, LineTable, ::testing::ValuesIn(kLineCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(TextFileTest, LineEndSplitAcrossReadAhead) {
   // The reader buffers 64 KiB at a time: put the CR last in one buffer
@@ -236,7 +236,7 @@ TEST_P(AppendTable, CutsAtAClosingCtrlZ) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Append, AppendTable, ::testing::ValuesIn(kAppendCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // The same rules over the real disk: names found case-blind through the
 // host's own listing, a CP866 name stored as UTF-8, lines read back.

@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
     Disks, FileSystemTest,
     ::testing::Values([]() -> std::unique_ptr<Disk> { return std::make_unique<RealDisk>(); },
                       []() -> std::unique_ptr<Disk> { return std::make_unique<FakeDisk>(); }),
-    [](const auto& info) { return std::string(info.index == 0 ? "Host" : "Fake"); });
+    [](const auto& param_info) { return std::string(param_info.index == 0 ? "Host" : "Fake"); });
 
 // A full disk: the host's /dev/full refuses every write with ENOSPC.
 TEST(PosixFileSystem, FullDiskGivesDiskWriteError) {

@@ -46,13 +46,13 @@ TEST(FakeHostTest, InstallsItsFakesAndPutsThePreviousHostBack) {
     FakeHost outer;
     {
       FakeHost inner;
-      EXPECT_EQ(&platform::TheConsole(), &inner.console);
-      EXPECT_EQ(&platform::Files(), &inner.files);
+      EXPECT_EQ(&platform::HostConsole(), &inner.console);
+      EXPECT_EQ(&platform::HostFiles(), &inner.files);
     }
-    EXPECT_EQ(&platform::TheConsole(), &outer.console);
-    EXPECT_EQ(&platform::Commands(), &outer.commands);
-    EXPECT_EQ(&platform::Env(), &outer.env);
-    EXPECT_EQ(&platform::TheClock(), &outer.clock);
+    EXPECT_EQ(&platform::HostConsole(), &outer.console);
+    EXPECT_EQ(&platform::HostCommands(), &outer.commands);
+    EXPECT_EQ(&platform::HostEnv(), &outer.env);
+    EXPECT_EQ(&platform::HostClock(), &outer.clock);
   }
   EXPECT_EQ(platform::CurrentHost().console, before.console);
 }
@@ -60,12 +60,12 @@ TEST(FakeHostTest, InstallsItsFakesAndPutsThePreviousHostBack) {
 TEST(FakeHostTest, CommandRunnerRecordsAndPlaysTheChild) {
   FakeHost host;
   host.commands.outcome.exit_code = 3;
-  EXPECT_EQ(platform::Commands().Run("COMMAND.COM", " /c ha e A.HA file_id.diz >nul").exit_code, 3);
+  EXPECT_EQ(platform::HostCommands().Run("COMMAND.COM", " /c ha e A.HA file_id.diz >nul").exit_code, 3);
   host.commands.effect = [&](std::string_view, std::string_view) {
     host.files.AddFile("/file_id.diz", "from the archive");
     return platform::ChildOutcome{};
   };
-  platform::Commands().Run("COMMAND.COM", " /c rar x -o+ -c- -std -av- A.RAR file_id.diz >nul");
+  platform::HostCommands().Run("COMMAND.COM", " /c rar x -o+ -c- -std -av- A.RAR file_id.diz >nul");
   EXPECT_EQ(host.files.Contents("/file_id.diz"), "from the archive");
   ASSERT_EQ(host.commands.calls.size(), 2u);
   EXPECT_EQ(host.commands.calls[1].program, "COMMAND.COM");
@@ -74,10 +74,10 @@ TEST(FakeHostTest, CommandRunnerRecordsAndPlaysTheChild) {
 
 TEST(FakeHostTest, ConsoleRecordsColourInForceClearsAndColourChanges) {
   FakeHost host;
-  platform::TheConsole().Clear();
-  platform::TheConsole().WriteLine("KALVREX");
-  platform::TheConsole().SetColor(platform::kCyan);
-  platform::TheConsole().WriteLine("\x90\xA0\xA1\xAE\xE2\xA0");
+  platform::HostConsole().Clear();
+  platform::HostConsole().WriteLine("KALVREX");
+  platform::HostConsole().SetColor(platform::kCyan);
+  platform::HostConsole().WriteLine("\x90\xA0\xA1\xAE\xE2\xA0");
   EXPECT_EQ(host.console.clears(), 1);
   ASSERT_EQ(host.console.lines().size(), 2u);
   EXPECT_EQ(host.console.lines()[0].color, platform::kLightGrey);

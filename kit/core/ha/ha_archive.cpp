@@ -44,7 +44,7 @@ HaMember ReadMemberAt(const FileHandle& file, std::uint64_t at, std::uint64_t fi
   std::string path = OemToUtf8(CString(file, header, pos));
   std::string name = OemToUtf8(CString(file, header, pos));
   if (pos >= header.size()) FailDamaged(file, "cut short");
-  pos += 1 + Byte(header, pos);
+  pos += 1 + static_cast<std::size_t>(Byte(header, pos));
   for (char& c : path) c = c == '\xFF' ? '/' : c;
   if (!path.empty() && path.back() != '/') path += '/';
   member.name = path + name;
