@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The archiver kit against the host tools, on one 10 MiB file:
-#   row N1 (a new RAR archive of the file, file_id.diz and the header)
+#   the new-archive command (a new RAR archive of the file, file_id.diz and the header)
 #     against zip -0 storing the same three files;
-#   row E1 (file_id.diz taken out of a RAR archive; here the 10 MiB file)
+#   the RAR extraction command (file_id.diz taken out of a RAR archive; here the 10 MiB file)
 #     against bsdtar -x taking the same member out of the same archive.
 # Prints the median wall time of each and the ratios (target: 1.5 or less).
 # The kit syncs a new archive to disk before it renames it into place, as
@@ -55,7 +55,7 @@ read -r e1_kit e1_bsdtar < <(compare 'rm -f file_id.diz' \
   "$q_rar x -o+ -c- -std -av- D.rar file_id.diz" 'bsdtar -x -f D.rar file_id.diz')
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
-printf 'row N1, 10 MiB: kit rar %8.2f ms   zip -0     %8.2f ms   ratio %s\n' \
+printf 'new archive, 10 MiB: kit rar %8.2f ms   zip -0     %8.2f ms   ratio %s\n' \
   "$n1_kit" "$n1_zip" "$(ratio "$n1_kit" "$n1_zip")"
-printf 'row E1, 10 MiB: kit rar %8.2f ms   bsdtar -x  %8.2f ms   ratio %s\n' \
+printf 'extraction,  10 MiB: kit rar %8.2f ms   bsdtar -x  %8.2f ms   ratio %s\n' \
   "$e1_kit" "$e1_bsdtar" "$(ratio "$e1_kit" "$e1_bsdtar")"

@@ -2,7 +2,7 @@
 
 namespace kalvrex {
 
-std::string ExtractionRow(ArchiveKind kind, std::string_view name) {
+std::string ExtractionCommandFor(ArchiveKind kind, std::string_view name) {
   switch (kind) {
     case ArchiveKind::RAR:
       return Cat(" /c rar x -o+ -c- -std -av- ", name, " file_id.diz >nul");
@@ -18,14 +18,15 @@ std::string ExtractionRow(ArchiveKind kind, std::string_view name) {
   return {};
 }
 
-// N1 with ADD " file_id.diz ", N2 with ADD " ". No redirection: the
-// archiver's output shows on the console.
-std::string NewArchiveRow(std::string_view name, std::string_view add, std::string_view header) {
+// With ADD " file_id.diz " the description goes in too, with " " only the
+// file and the header. No redirection: the archiver's output shows on the
+// console.
+std::string NewArchiveCommand(std::string_view name, std::string_view add, std::string_view header) {
   return Cat(" /c rar a -o- -av- -c- -std ", BaseName(name), ".rar ", name, add, header, " ");
 }
 
-std::string AddingRow(ArchiveKind kind, std::string_view name, std::string_view add,
-                      std::string_view header) {
+std::string AddingCommandFor(ArchiveKind kind, std::string_view name, std::string_view add,
+                             std::string_view header) {
   std::string_view start;
   switch (kind) {
     case ArchiveKind::RAR:

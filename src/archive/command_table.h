@@ -12,10 +12,13 @@ namespace kalvrex {
 inline constexpr std::string_view kAddWithDescription = " file_id.diz ";
 inline constexpr std::string_view kAddHeaderOnly = " ";
 
-std::string ExtractionRow(ArchiveKind kind, std::string_view name);  // E1..E5
-std::string NewArchiveRow(std::string_view name, std::string_view add,
-                          std::string_view header);  // N1, N2
-std::string AddingRow(ArchiveKind kind, std::string_view name, std::string_view add,
-                      std::string_view header);  // A1..A5
+// Takes file_id.diz out of archive NAME of KIND.
+std::string ExtractionCommandFor(ArchiveKind kind, std::string_view name);
+// Makes a new RAR archive of a plain file NAME (its base name + ".rar").
+std::string NewArchiveCommand(std::string_view name, std::string_view add,
+                              std::string_view header);
+// Adds to the existing archive NAME of KIND.
+std::string AddingCommandFor(ArchiveKind kind, std::string_view name, std::string_view add,
+                             std::string_view header);
 
 }  // namespace kalvrex

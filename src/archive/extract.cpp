@@ -16,7 +16,7 @@ namespace kalvrex {
 namespace {
 
 constexpr std::string_view kDescription = "file_id.diz";
-constexpr std::string_view kWhere = "ExtractDescription";
+constexpr std::string_view kWhere = "UseArchiveDescription";
 
 // Opened for reading and writing, as the test always is: a read-only
 // description fails it, and is then neither deleted nor taken as found.
@@ -24,29 +24,29 @@ int OpenDescription(platform::FileHandle* handle) {
   return platform::OpenDosFile(kDescription, platform::OpenMode::kReadWrite, handle);
 }
 
-void DeleteDescription() { platform::Unchecked(platform::EraseDosFile(kDescription), kWhere); }
+void DeleteDescription() { platform::StopOnError(platform::EraseDosFile(kDescription), kWhere); }
 
 // A description left by the previous header must never pass for this one's.
 void RemoveOldDescription() {
   platform::FileHandle handle;
   if (OpenDescription(&handle) != 0) return;
-  platform::Unchecked(platform::HostFiles().Close(handle), kWhere);
+  platform::StopOnError(platform::HostFiles().Close(handle), kWhere);
   DeleteDescription();
 }
 
 std::int16_t TestDescription() {
   platform::FileHandle handle;
   const int error = OpenDescription(&handle);
-  if (error == 0) platform::Unchecked(platform::HostFiles().Close(handle), kWhere);
+  if (error == 0) platform::StopOnError(platform::HostFiles().Close(handle), kWhere);
   return static_cast<std::int16_t>(error);
 }
 
 }  // namespace
 
-std::int16_t ExtractDescription(Text<12> name) {
+std::int16_t UseArchiveDescription(Text<12> name) {
   RemoveOldDescription();
   for (const ArchiveKind kind : kExtractionOrder) {
-    if (HasArchiveExtension(name, kind)) RunCommand(ComSpec(), ExtractionRow(kind, name));
+    if (HasArchiveExtension(name, kind)) RunCommand(ComSpec(), ExtractionCommandFor(kind, name));
   }
 
   const std::int16_t result = TestDescription();

@@ -6,7 +6,10 @@
 
 namespace kalvrex {
 
-// 0 when file_id.diz opens after the extraction rows ran, else the DOS error.
-std::int16_t ExtractDescription(Text<12> name);
+// Takes archive NAME's own file_id.diz out into the current directory. When
+// it is there and is kept (OverwriteDIZ "NO"), it is also listed in
+// files.bbs (with FilBBS "YES") and deleted again. 0 when the archive had a
+// description, else the DOS error of opening it.
+std::int16_t UseArchiveDescription(Text<12> name);
 
 }  // namespace kalvrex

@@ -20,20 +20,20 @@ constexpr std::string_view kWhere = "AppendFilesBbs";
 
 Text<255> ReadDescriptionLine(platform::TextFile& diz) {
   std::string line;
-  platform::Unchecked(platform::ReadLine(diz, &line, kDescriptionLine), kWhere);
+  platform::StopOnError(platform::ReadLine(diz, &line, kDescriptionLine), kWhere);
   return Text<255>(line);
 }
 
 bool DescriptionEnded(platform::TextFile& diz) {
   int error = 0;
   const bool ended = platform::AtEnd(diz, &error);
-  platform::Unchecked(error, kWhere);
+  platform::StopOnError(error, kWhere);
   return ended;
 }
 
 void WriteEntryLine(platform::TextFile& bbs, std::string_view lead, std::string_view text) {
-  platform::Unchecked(platform::WriteText(bbs, lead), kWhere);
-  platform::Unchecked(platform::WriteLine(bbs, text), kWhere);
+  platform::StopOnError(platform::WriteText(bbs, lead), kWhere);
+  platform::StopOnError(platform::WriteLine(bbs, text), kWhere);
 }
 
 }  // namespace
@@ -53,7 +53,7 @@ void AppendFilesBbs(Text<12> name) {
   }
   platform::TextFile bbs;
   if (platform::AppendText("files.bbs", &bbs) != 0) {
-    platform::Unchecked(platform::CreateText("files.bbs", &bbs), kWhere);
+    platform::StopOnError(platform::CreateText("files.bbs", &bbs), kWhere);
   }
 
   const Text<255> first = ReadDescriptionLine(diz);
@@ -66,8 +66,8 @@ void AppendFilesBbs(Text<12> name) {
   const std::string indent(counter ? 19 : 13, ' ');
   while (!DescriptionEnded(diz)) WriteEntryLine(bbs, indent, ReadDescriptionLine(diz));
 
-  platform::Unchecked(platform::CloseText(diz), kWhere);
-  platform::Unchecked(platform::CloseText(bbs), kWhere);
+  platform::StopOnError(platform::CloseText(diz), kWhere);
+  platform::StopOnError(platform::CloseText(bbs), kWhere);
 }
 
 }  // namespace kalvrex

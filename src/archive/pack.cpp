@@ -35,7 +35,7 @@ void DeletePackedFile(const Text<12>& file, const Text<12>& base) {
 void PackIntoNewArchive(const Text<12>& file, std::string_view add, const Text<255>& header) {
   const Text<12> base = BaseName(file);
   LogLine(Cat("Архивирование файлa \""_cp, file, "\" в файл : "_cp, base, ".RAR"));
-  RunCommand(ComSpec(), NewArchiveRow(file, add, header));
+  RunCommand(ComSpec(), NewArchiveCommand(file, add, header));
   DeletePackedFile(file, base);
 }
 
@@ -45,7 +45,7 @@ void AddToArchives(const Text<12>& file, std::string_view add, const Text<255>& 
   for (const ArchiveKind kind : kAddingOrder) {
     if (!HasArchiveExtension(file, kind)) continue;
     if (IsBlank(add) && IsBlank(header)) continue;
-    RunCommand(ComSpec(), AddingRow(kind, file, add, header));
+    RunCommand(ComSpec(), AddingCommandFor(kind, file, add, header));
   }
 }
 

@@ -26,7 +26,7 @@ constexpr std::string_view kTitleLine =
     "========================<< Log работы KALVREX v. 1.2.2>>========================"_cp;
 
 void WriteHeaderLine(platform::TextFile& log, std::string_view line) {
-  platform::Unchecked(platform::WriteLine(log, line), "StartRunLog");
+  platform::StopOnError(platform::WriteLine(log, line), "StartRunLog");
 }
 
 }  // namespace
@@ -49,14 +49,14 @@ void StartRunLog() {
                            std::to_string(now.day), "-", std::to_string(now.year)));
   WriteHeaderLine(log, Cat("Время запуска : "_cp, TimeString()));
   WriteHeaderLine(log, kRuleLine);
-  platform::Unchecked(platform::CloseText(log), "StartRunLog");
+  platform::StopOnError(platform::CloseText(log), "StartRunLog");
 }
 
 void LogLine(Text<100> text) {
   platform::TextFile log;
-  platform::Unchecked(platform::AppendText(log_path, &log), "LogLine");
-  platform::Unchecked(platform::WriteLine(log, text), "LogLine");
-  platform::Unchecked(platform::CloseText(log), "LogLine");
+  platform::StopOnError(platform::AppendText(log_path, &log), "LogLine");
+  platform::StopOnError(platform::WriteLine(log, text), "LogLine");
+  platform::StopOnError(platform::CloseText(log), "LogLine");
 }
 
 Text<2> TwoDigits(std::uint16_t number) {

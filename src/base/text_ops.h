@@ -26,8 +26,4 @@ void UpperCase(Text<N>& text) {
   text = Text<N>(s);
 }
 
-// The directory part of a path: up to and including the last backslash,
-// '/' or colon; empty when there is none.
-Text<255> ProgramDir(std::string_view path);
-
 }  // namespace kalvrex

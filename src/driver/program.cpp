@@ -57,7 +57,7 @@ void ShowUsage(std::string_view first) {
 }
 
 void EnterDir(std::string_view dir, std::string_view location) {
-  platform::Unchecked(platform::ChangeDosDir(dir), location);
+  platform::StopOnError(platform::ChangeDosDir(dir), location);
 }
 
 // The home as a CP866 text; a host name without a CP866 form is kept as bytes.
@@ -67,7 +67,7 @@ Text<255> HostHome() {
 }
 
 void CheckConfiguration() {
-  if (CfgFileExists("kalvrex.cfg") == 0) return;
+  if (CfgFileOpenError("kalvrex.cfg") == 0) return;
   ConsoleBlank();
   ConsoleBlank();
   LogLine("Ошибка : не найден файл конфигурации kalvrex.cfg"_cp);
@@ -79,7 +79,7 @@ void SwitchToAutouue() {
   LogLine(Cat("Autouue.cfg ищем в "_cp, Settings.AUUEPath));
   LogLine("Работа с autouue.cfg"_cp);
   EnterDir(Settings.AUUEPath, "AUUEPath");
-  if (CfgFileExists("autouue.cfg") == 0) return;
+  if (CfgFileOpenError("autouue.cfg") == 0) return;
   ConsoleLine("ERROR : Файл autouue.cfg не найден."_cp);
   ConsoleLine("Исправте kalvrex.cfg."_cp);
   platform::EndRun(4);
@@ -125,7 +125,7 @@ void RunScanPlan() {
 }
 
 void RunSavedHeaders(std::string_view name) {
-  if (CfgFileExists(name) == 0) {
+  if (CfgFileOpenError(name) == 0) {
     ProcessSavedHeaders(name, Settings.From);
     return;
   }

@@ -58,7 +58,7 @@ void EnterEchoDir(Text<100> area_tag, Text<12> keyword_file_name) {
   // The interpreter's word on the copy is discarded, as is its result.
   RunCommand(ComSpec(), Cat("/c copy ", HomeDir, "file_id.diz ", dir, "file_id.diz >nul"));
   LogLine(Cat("Переход в каталог эхи: "_cp, "\"", area_tag, "\"", " - ", dir));
-  platform::Unchecked(platform::ChangeDosDir(dir), "EnterEchoDir");
+  platform::StopOnError(platform::ChangeDosDir(dir), "EnterEchoDir");
 }
 
 }  // namespace kalvrex

@@ -23,15 +23,15 @@ namespace {
   const std::string message = Cat("ERROR : файл "_cp, header_name, " имеет неправельный формат"_cp);
   ConsoleLine(message);
   LogLine(message);
-  platform::Unchecked(platform::CloseText(header), "HeaderFileName");
+  platform::StopOnError(platform::CloseText(header), "HeaderFileName");
   platform::EndRun(6);
 }
 
 // One description line, and the area line after it when WriteFr asks.
 void WriteSubject(platform::TextFile& diz, std::string_view subject, const Text<255>& area_text) {
-  platform::Unchecked(platform::WriteLine(diz, subject), "WriteDescription");
+  platform::StopOnError(platform::WriteLine(diz, subject), "WriteDescription");
   if (IsYes(Settings.WriteFr)) {
-    platform::Unchecked(platform::WriteLine(diz, Cat(" ", area_text)), "WriteDescription");
+    platform::StopOnError(platform::WriteLine(diz, Cat(" ", area_text)), "WriteDescription");
   }
 }
 
@@ -43,7 +43,7 @@ Text<12> HeaderFileName(std::string_view header_name) {
   Text<100> line;
   while (NextLine(header, line, "HeaderFileName")) {
     if (line.Contains(kFileLabel)) {
-      platform::Unchecked(platform::CloseText(header), "HeaderFileName");
+      platform::StopOnError(platform::CloseText(header), "HeaderFileName");
       return Text<12>(LabelValue(line));
     }
   }
@@ -75,8 +75,8 @@ void WriteDescription(std::string_view header_name, Text<100> from_text, Text<10
   }
   // A header without a file line: the description holds what was read and
   // the name stays as it came.
-  platform::Unchecked(platform::CloseText(header), "WriteDescription");
-  platform::Unchecked(platform::CloseText(diz), "WriteDescription");
+  platform::StopOnError(platform::CloseText(header), "WriteDescription");
+  platform::StopOnError(platform::CloseText(diz), "WriteDescription");
 }
 
 void FailHdrOpen() {

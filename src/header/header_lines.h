@@ -25,10 +25,10 @@ template <std::size_t N>
 bool NextLine(platform::TextFile& file, Text<N>& line, std::string_view where) {
   int error = 0;
   const bool at_end = platform::AtEnd(file, &error);
-  platform::Unchecked(error, where);
+  platform::StopOnError(error, where);
   if (at_end) return false;
   std::string text;
-  platform::Unchecked(platform::ReadLine(file, &text, N), where);
+  platform::StopOnError(platform::ReadLine(file, &text, N), where);
   line = Text<N>(text);
   return true;
 }

@@ -51,7 +51,7 @@ void ProcessHeader(const std::string& header_name) {
   }
   CurrentFile = HeaderFileName(header_name);
   if (RefuseCurrentFile()) return;
-  if (ExtractDescription(CurrentFile) != 0 || IsYes(Settings.OverwriteDIZ)) {
+  if (UseArchiveDescription(CurrentFile) != 0 || IsYes(Settings.OverwriteDIZ)) {
     WriteDescription(header_name, Settings.From, CurrentFile);
     // The file line the description reader took may name another file.
     if (RefuseCurrentFile()) return;

@@ -34,7 +34,7 @@ struct SavedWalk {
   std::uint64_t found_count = 0;
 };
 
-void GoTo(std::string_view dir) { platform::Unchecked(platform::ChangeDosDir(dir), kWhere); }
+void GoTo(std::string_view dir) { platform::StopOnError(platform::ChangeDosDir(dir), kWhere); }
 
 void EnterRecordArea(const SavedWalk& walk) {
   if (IsYes(Settings.UseAUUEcfg)) {
@@ -48,11 +48,11 @@ void EnterRecordArea(const SavedWalk& walk) {
 
 void WriteRecordDescription(const SavedWalk& walk) {
   platform::TextFile diz;
-  platform::Unchecked(platform::CreateText("file_id.diz", &diz), kWhere);
-  platform::Unchecked(platform::WriteLine(diz, walk.subject), kWhere);
+  platform::StopOnError(platform::CreateText("file_id.diz", &diz), kWhere);
+  platform::StopOnError(platform::WriteLine(diz, walk.subject), kWhere);
   if (IsYes(Settings.WriteFr))
-    platform::Unchecked(platform::WriteLine(diz, walk.area_line), kWhere);
-  platform::Unchecked(platform::CloseText(diz), kWhere);
+    platform::StopOnError(platform::WriteLine(diz, walk.area_line), kWhere);
+  platform::StopOnError(platform::CloseText(diz), kWhere);
 }
 
 // A record's name from the network is refused before the record is routed,
@@ -64,7 +64,7 @@ void ProcessRecord(SavedWalk& walk) {
     return;
   }
   EnterRecordArea(walk);
-  if (ExtractDescription(CurrentFile) != 0 || IsYes(Settings.OverwriteDIZ)) {
+  if (UseArchiveDescription(CurrentFile) != 0 || IsYes(Settings.OverwriteDIZ)) {
     WriteRecordDescription(walk);
     AppendFilesBbs(CurrentFile);
     PackWithDescription(CurrentFile, " ");
@@ -96,7 +96,7 @@ void TakeLine(SavedWalk& walk, Text<100> line) {
 void PrepareEmptyDescription() {
   platform::TextFile diz;
   if (platform::CreateText("file_id.diz", &diz) != 0) FailDizCreate();
-  platform::Unchecked(platform::CloseText(diz), kWhere);
+  platform::StopOnError(platform::CloseText(diz), kWhere);
 }
 
 }  // namespace
@@ -105,11 +105,11 @@ void ProcessSavedHeaders(Text<12> saved_name, Text<100> from_text) {
   SavedWalk walk;
   walk.from_text = from_text;
   platform::TextFile saved;
-  platform::Unchecked(platform::OpenText(saved_name, &saved), kWhere);
+  platform::StopOnError(platform::OpenText(saved_name, &saved), kWhere);
   PrepareEmptyDescription();
   Text<100> line;
   while (NextLine(saved, line, kWhere)) TakeLine(walk, line);
-  platform::Unchecked(platform::CloseText(saved), kWhere);
+  platform::StopOnError(platform::CloseText(saved), kWhere);
   if (walk.found_count < 2) {
     ReportError(Cat("ERROR : файл "_cp, saved_name, " не содержит записаных hdr файлов"_cp));
     platform::EndRun(5);

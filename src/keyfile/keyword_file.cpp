@@ -39,28 +39,28 @@ void ForEachKeyLine(const Text<100>& key, const Text<12>& file_name,
   std::string upper_key = key.str();
   CfgUpper(upper_key);
   platform::TextFile file;
-  platform::Unchecked(platform::OpenText(file_name, &file), "CfgReader");
+  platform::StopOnError(platform::OpenText(file_name, &file), "CfgReader");
   std::string line;
   int error = 0;
   while (!platform::AtEnd(file, &error)) {
-    platform::Unchecked(platform::ReadLine(file, &line, kLineCapacity), "CfgReader");
+    platform::StopOnError(platform::ReadLine(file, &line, kLineCapacity), "CfgReader");
     if (IsCommentOrEmpty(line)) continue;
     CfgUpper(line);
     const auto pos = KeyPosition(line, upper_key);
     if (pos == std::string::npos) continue;
     if (!visit(line, pos)) break;
   }
-  platform::Unchecked(error, "CfgReader");
-  platform::Unchecked(platform::CloseText(file), "CfgReader");
+  platform::StopOnError(error, "CfgReader");
+  platform::StopOnError(platform::CloseText(file), "CfgReader");
 }
 
 }  // namespace
 
-std::int16_t CfgFileExists(Text<12> file_name) {
+std::int16_t CfgFileOpenError(Text<12> file_name) {
   platform::TextFile file;
   const int error = platform::OpenText(file_name, &file);
   if (error != 0) return static_cast<std::int16_t>(error);
-  platform::Unchecked(platform::CloseText(file), "CfgFileExists");
+  platform::StopOnError(platform::CloseText(file), "CfgFileOpenError");
   return 0;
 }
 

@@ -9,7 +9,7 @@
 namespace kalvrex {
 
 // 0 when the file opens for reading, else the DOS error of the open.
-std::int16_t CfgFileExists(Text<12> file_name);
+std::int16_t CfgFileOpenError(Text<12> file_name);
 
 // Latin a to z to capitals, in place; every other byte stays.
 void CfgUpper(std::string& text);

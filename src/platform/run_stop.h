@@ -16,7 +16,7 @@ struct RunEnded {
 [[noreturn]] void IoStop(int dos_error, std::string_view location);
 
 // For the operations the program does not test: any failure stops the run.
-inline void Unchecked(int dos_error, std::string_view location) {
+inline void StopOnError(int dos_error, std::string_view location) {
   if (dos_error != 0) IoStop(dos_error, location);
 }
 

@@ -14,7 +14,7 @@ namespace {
 using testing_archive::ArchiveTest;
 using Lines = std::vector<std::string>;
 
-class ExtractDescriptionTest : public ArchiveTest {
+class UseArchiveDescriptionTest : public ArchiveTest {
  protected:
   // Every extraction leaves this description, as an archive that holds one.
   void ArchivesHoldADescription() {
@@ -26,7 +26,7 @@ class ExtractDescriptionTest : public ArchiveTest {
   bool DescriptionThere() const { return host.files.Exists(In("file_id.diz")); }
 };
 
-TEST_F(ExtractDescriptionTest, RunsTheRowsOfEveryKindInTheName) {
+TEST_F(UseArchiveDescriptionTest, RunsTheRowsOfEveryKindInTheName) {
   struct Case {
     const char* name;
     Lines rows;
@@ -51,22 +51,22 @@ TEST_F(ExtractDescriptionTest, RunsTheRowsOfEveryKindInTheName) {
   };
   for (const Case& c : cases) {
     host.commands.calls.clear();
-    EXPECT_EQ(ExtractDescription(c.name), 2) << c.name;
+    EXPECT_EQ(UseArchiveDescription(c.name), 2) << c.name;
     EXPECT_EQ(host.commands.Arguments(), c.rows) << c.name;
   }
 }
 
-TEST_F(ExtractDescriptionTest, StartsTheInterpreterThatComSpecNames) {
+TEST_F(UseArchiveDescriptionTest, StartsTheInterpreterThatComSpecNames) {
   host.env.Set("COMSPEC", "C:\\DOS\\COMMAND.COM");
-  ExtractDescription("PACK.ZIP");
+  UseArchiveDescription("PACK.ZIP");
   host.env.Unset("COMSPEC");
-  ExtractDescription("PACK.ZIP");
+  UseArchiveDescription("PACK.ZIP");
   ASSERT_EQ(host.commands.calls.size(), 2u);
   EXPECT_EQ(host.commands.calls[0].program, "C:\\DOS\\COMMAND.COM");
   EXPECT_EQ(host.commands.calls[1].program, "COMMAND.COM");
 }
 
-TEST_F(ExtractDescriptionTest, OutcomesBySettings) {
+TEST_F(UseArchiveDescriptionTest, OutcomesBySettings) {
   const std::string skipped =
       Cat("Файл "_cp, "PACK.ZIP", " уже содержит file_id.diz - пропущен."_cp);
   const std::string replaced =
@@ -107,7 +107,7 @@ TEST_F(ExtractDescriptionTest, OutcomesBySettings) {
     Settings.FilBBS = c.fil_bbs;
     const std::size_t mark = LogMark();
 
-    EXPECT_EQ(ExtractDescription("PACK.ZIP"), c.result) << c.what;
+    EXPECT_EQ(UseArchiveDescription("PACK.ZIP"), c.result) << c.what;
     EXPECT_EQ(host.files.Exists(dir + "/file_id.diz"), c.description_left) << c.what;
     EXPECT_EQ(LogSince(mark), c.log) << c.what;
     EXPECT_EQ(host.files.Exists(dir + "/files.bbs"), c.files_bbs != nullptr) << c.what;
@@ -118,37 +118,37 @@ TEST_F(ExtractDescriptionTest, OutcomesBySettings) {
   }
 }
 
-TEST_F(ExtractDescriptionTest, OldDescriptionIsGoneBeforeTheArchiverRuns) {
+TEST_F(UseArchiveDescriptionTest, OldDescriptionIsGoneBeforeTheArchiverRuns) {
   host.files.AddFile(In("FILE_ID.DIZ"), "the previous header's\r\n");
   bool there_during_run = true;
   host.commands.effect = [&](std::string_view, std::string_view) {
     there_during_run = host.files.Exists(In("FILE_ID.DIZ"));
     return platform::ChildOutcome{};
   };
-  EXPECT_EQ(ExtractDescription("PACK.ZIP"), 2);
+  EXPECT_EQ(UseArchiveDescription("PACK.ZIP"), 2);
   EXPECT_FALSE(there_during_run);
   EXPECT_FALSE(DescriptionThere());
 }
 
-TEST_F(ExtractDescriptionTest, OldDescriptionGoesForAPlainFileToo) {
+TEST_F(UseArchiveDescriptionTest, OldDescriptionGoesForAPlainFileToo) {
   host.files.AddFile(In("file_id.diz"), "old\r\n");
-  EXPECT_EQ(ExtractDescription("NEWS.TXT"), 2);
+  EXPECT_EQ(UseArchiveDescription("NEWS.TXT"), 2);
   EXPECT_TRUE(host.commands.calls.empty());
   EXPECT_FALSE(DescriptionThere());
   EXPECT_TRUE(LogLines().empty());
 }
 
-TEST_F(ExtractDescriptionTest, ReadOnlyOldDescriptionStaysAndFailsTheTest) {
+TEST_F(UseArchiveDescriptionTest, ReadOnlyOldDescriptionStaysAndFailsTheTest) {
   host.files.AddFile(In("file_id.diz"), "old\r\n");
   host.files.SetReadOnly(In("file_id.diz"), true);
   ArchivesHoldADescription();
-  EXPECT_EQ(ExtractDescription("PACK.ZIP"), 5);
+  EXPECT_EQ(UseArchiveDescription("PACK.ZIP"), 5);
   EXPECT_TRUE(DescriptionThere());
   EXPECT_TRUE(LogLines().empty());
 }
 
-TEST_F(ExtractDescriptionTest, UsesTheFirstTwelveCharacters) {
-  ExtractDescription(Text<100>("ARCHIVE7.ZIP.OLD"));
+TEST_F(UseArchiveDescriptionTest, UsesTheFirstTwelveCharacters) {
+  UseArchiveDescription(Text<100>("ARCHIVE7.ZIP.OLD"));
   EXPECT_EQ(host.commands.Arguments(), Lines{" /c pkunzip -e -o ARCHIVE7.ZIP file_id.diz >nul"});
 }
 

@@ -89,7 +89,7 @@ TEST_F(RunLogTest, LogThatCannotBeCreatedEndsTheRunWithCodeOne) {
   EXPECT_EQ(host.console.color(), 15);
 }
 
-TEST_F(RunLogTest, FailedWritesAreUncheckedStops) {
+TEST_F(RunLogTest, FailedWritesStopTheRun) {
   StartRunLog();
   host.files.FailNthWrite(1, 101);
   EXPECT_EQ(ExitCodeOf([] { LogLine("full disk"); }), 101);

@@ -62,13 +62,5 @@ TEST(UpperCaseTest, LatinOnly) {
   EXPECT_EQ(t.str(), std::string("ABC XYZ ") + std::string("абв"_cp));
 }
 
-TEST(ProgramDirTest, DirectoryPartUpToTheLastSeparator) {
-  const std::pair<const char*, const char*> cases[] = {{"C:\\BBS\\KALVREX.EXE", "C:\\BBS\\"},
-                                                       {"C:KALVREX.EXE", "C:"},
-                                                       {"KALVREX.EXE", ""},
-                                                       {"/opt/kalvrex/kalvrex", "/opt/kalvrex/"}};
-  for (const auto& [in, out] : cases) EXPECT_EQ(ProgramDir(in).str(), out) << in;
-}
-
 }  // namespace
 }  // namespace kalvrex

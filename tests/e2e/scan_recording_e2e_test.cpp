@@ -53,7 +53,7 @@ TEST_F(ScanRecordingTest, PlainFileRunsTheNewArchiveRowAndIsKeptWhenNoArchiveCam
       log.end());
 }
 
-TEST_F(ScanRecordingTest, ArchiveRunsItsExtractionRowThenItsAddingRow) {
+TEST_F(ScanRecordingTest, ArchiveRunsItsExtractionCommandThenItsAddingCommand) {
   WriteFile(in / "PACK.HDR", "Subj:   Tools\r\nFile:   PACK.ZIP\r\n");
   WriteFile(in / "PACK.ZIP", "not really a zip");
   ASSERT_EQ(Scan().exit_code, 0);

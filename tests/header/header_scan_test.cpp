@@ -36,7 +36,7 @@ class HeaderScanTest : public HeaderTest {
     return std::find(args.begin(), args.end(), arguments) != args.end();
   }
   std::string NewArchive(const std::string& file, const std::string& header) const {
-    return NewArchiveRow(file, kAddWithDescription, header);
+    return NewArchiveCommand(file, kAddWithDescription, header);
   }
 };
 
@@ -79,8 +79,8 @@ TEST_F(HeaderScanTest, ArchiveWithItsOwnDescription) {
     ZipCarriesDescription();
     ScanHeaderDir("/in/");
     EXPECT_EQ(host.commands.Arguments(),
-              (Lines{ExtractionRow(ArchiveKind::ZIP, "PACK.ZIP"),
-                     AddingRow(ArchiveKind::ZIP, "PACK.ZIP", c.add, "PACK.HDR")}))
+              (Lines{ExtractionCommandFor(ArchiveKind::ZIP, "PACK.ZIP"),
+                     AddingCommandFor(ArchiveKind::ZIP, "PACK.ZIP", c.add, "PACK.HDR")}))
         << c.overwrite_diz;
     EXPECT_TRUE(Bbs().starts_with(c.bbs_start)) << c.overwrite_diz << Bbs();
     EXPECT_FALSE(Exists("PACK.HDR"));

@@ -56,7 +56,7 @@ class HeaderTest : public fakes::FakeHomeTest {
   // An archiver that finds a description of its own in PACK.ZIP.
   void ZipCarriesDescription() {
     host.commands.effect = [this](std::string_view, std::string_view arguments) {
-      if (arguments == ExtractionRow(ArchiveKind::ZIP, "PACK.ZIP")) {
+      if (arguments == ExtractionCommandFor(ArchiveKind::ZIP, "PACK.ZIP")) {
         host.files.AddFile(host.files.CurrentDir() + "/file_id.diz", "From the archive\r\n");
       }
       return platform::ChildOutcome{};

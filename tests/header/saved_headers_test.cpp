@@ -59,7 +59,7 @@ class SavedHeadersTest : public HeaderTest {
   }
   std::string AreaLine(const std::string& tag) const { return Cat(" ", Settings.From, " ", tag); }
   std::string Packed(const std::string& file) const {
-    return NewArchiveRow(file, kAddWithDescription, " ");
+    return NewArchiveCommand(file, kAddWithDescription, " ");
   }
 };
 

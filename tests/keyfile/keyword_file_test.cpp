@@ -115,12 +115,12 @@ TEST_F(KeywordFileTest, AVeryLongLineIsReadByItsFirstHundredCharacters) {
 
 TEST_F(KeywordFileTest, FileNameIsCutToTwelveCharacters) {
   host.files.AddFile("/cfg/abcdefgh.cfg", Line("Key v"));
-  EXPECT_EQ(CfgFileExists("abcdefgh.cfgXYZ"), 0);
+  EXPECT_EQ(CfgFileOpenError("abcdefgh.cfgXYZ"), 0);
   EXPECT_EQ(CfgGetValue("Key", "abcdefgh.cfg.bak", "DEF").str(), " V");
 }
 
 TEST_F(KeywordFileTest, MissingFileIsReportedByTheTestAndStopsTheReaders) {
-  EXPECT_EQ(CfgFileExists("none.cfg"), 2);
+  EXPECT_EQ(CfgFileOpenError("none.cfg"), 2);
   EXPECT_EQ(host.console.lines().size(), 0u);
   EXPECT_EQ(ExitCodeOf([] { CfgGetValue("Key", "none.cfg", "DEF"); }), 2);
   EXPECT_EQ(host.console.Utf8Lines().back().rfind("Runtime error 2 at ", 0), 0u);
@@ -129,7 +129,7 @@ TEST_F(KeywordFileTest, MissingFileIsReportedByTheTestAndStopsTheReaders) {
 
 TEST_F(KeywordFileTest, NamesAreFoundWithoutRegardToCase) {
   host.files.AddFile("/cfg/KALVREX.CFG", Line("Key v"));
-  EXPECT_EQ(CfgFileExists("kalvrex.cfg"), 0);
+  EXPECT_EQ(CfgFileOpenError("kalvrex.cfg"), 0);
 }
 
 TEST(CfgUpperTest, OnlyLatinLettersChange) {

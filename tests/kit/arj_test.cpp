@@ -1,4 +1,5 @@
-// The kit's arj on rows E3 and A2, over Debian's arj: archives that arj
+// The kit's arj under the ARJ extraction and adding commands, over Debian's
+// arj: archives that arj
 // makes during the test, members matched without regard to case, and the
 // results read back by arj, lsar and 7zz.
 #include <sys/stat.h>
@@ -35,7 +36,7 @@ TEST_F(ArjTest, DebianArjAloneMissesTheUpperCaseMember) {
   EXPECT_FALSE(Exists(At("file_id.diz")));
 }
 
-TEST_F(ArjTest, ExtractionRowFindsTheTopLevelMemberInAnyCase) {
+TEST_F(ArjTest, ExtractionCommandFindsTheTopLevelMemberInAnyCase) {
   MakeDosArchive();
   RunResult run = Kit("arj", {"x", "-y", "T.ARJ", "file_id.diz"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
@@ -43,7 +44,7 @@ TEST_F(ArjTest, ExtractionRowFindsTheTopLevelMemberInAnyCase) {
   EXPECT_EQ(DirNames(dir()), (std::vector<std::string>{"NEWS.TXT", "SUB", "T.ARJ", "file_id.diz"}));
 }
 
-TEST_F(ArjTest, AddingRowReplacesMembersOfTheSameNameInAnyCase) {
+TEST_F(ArjTest, AddingCommandReplacesMembersOfTheSameNameInAnyCase) {
   MakeDosArchive();
   Write("file_id.diz", "new description\r\n");
   Write("T.HDR", "header\r\n");

@@ -1,4 +1,4 @@
-// The kit's ha on rows E2 and A3. No host tool reads HA, so archives are
+// The kit's ha under the extraction and adding commands of HA. No host tool reads HA, so archives are
 // checked against the format's own layout, byte for byte, and hand-made
 // archives stand in for those of the real HA.
 #include <sys/stat.h>
@@ -50,7 +50,7 @@ class HaTest : public KitTest {
   }
 };
 
-TEST_F(HaTest, AddingRowWritesTheFormatsLayout) {
+TEST_F(HaTest, AddingCommandWritesTheFormatsLayout) {
   WriteDated("FILE_ID.DIZ", "Line\r\n\x1A");
   WriteDated("T.HDR", "hdr");
   RunResult run = Kit("ha", {"a", "T.HA", "FILE_ID.DIZ", "T.HDR"});
@@ -59,7 +59,7 @@ TEST_F(HaTest, AddingRowWritesTheFormatsLayout) {
                                         HaEntry(0, "", "T.HDR", "hdr")}));
 }
 
-TEST_F(HaTest, ExtractionRowTakesAStoredMemberOutInAnyCase) {
+TEST_F(HaTest, ExtractionCommandTakesAStoredMemberOutInAnyCase) {
   Write("T.HA", HaArchive(2, {HaEntry(0, "SUB\xFF", "FILE_ID.DIZ", "under a path"),
                               HaEntry(0, "", "FILE_ID.DIZ", "top level\r\n")}));
   RunResult run = Kit("ha", {"e", "T.HA", "file_id.diz"});

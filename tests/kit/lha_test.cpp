@@ -1,4 +1,4 @@
-// The kit's lha on rows E4 and A5: LZH archives of every header level and
+// The kit's lha under the LZH extraction and adding commands: LZH archives of every header level and
 // method read by the kit, and the archives it writes read by lhasa, lsar
 // and 7zz.
 #include <unistd.h>
@@ -26,7 +26,7 @@ const char* const kLzhFixtures[] = {"lha_header0.lzh", "lha_header1.lzh", "lha_h
                                     "lha_header3.lzh", "lha_lh0.lzh",     "lha_lh6.lzh",
                                     "lha_lh7.lzh",     "lha_withjunk.lzh"};
 
-TEST_F(LhaTest, ExtractionRowTakesMembersOutOfEveryLevelAndMethod) {
+TEST_F(LhaTest, ExtractionCommandTakesMembersOutOfEveryLevelAndMethod) {
   for (const char* fixture : kLzhFixtures) {
     SCOPED_TRACE(fixture);
     CopyFixture(fixture, "IN.LZH");
@@ -73,7 +73,7 @@ TEST_F(LhaTest, OlderMethodsGoThroughLhasa) {
   EXPECT_EQ(Read("file1"), Tool({"bsdtar", "-xOf", Fixture("lha_header2.lzh"), "file1"}).out);
 }
 
-TEST_F(LhaTest, AddingRowMakesWhatTheReadersRead) {
+TEST_F(LhaTest, AddingCommandMakesWhatTheReadersRead) {
   Write("FILE_ID.DIZ", "Line\r\n\x1A");
   Write("TOOLS.HDR", std::string(70000, 'h'));
   RunResult run = Kit("lha", {"a", "TOOLS.LZH", "FILE_ID.DIZ", "TOOLS.HDR"});

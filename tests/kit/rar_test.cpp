@@ -1,5 +1,5 @@
-// The kit's rar on the rows that name it (E1, N1, N2, A1), read back by the
-// independent readers, and on RAR archives made by other programs.
+// The kit's rar under the commands that start it (extraction, the new
+// archive of a plain file, adding), read back by the independent readers, and on RAR archives made by other programs.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,7 +27,7 @@ std::string SampleBytes(char seed) {
 
 class RarTest : public KitTest {
  protected:
-  // The three files of the worked example of row N1.
+  // The three files of a new archive with its description and header.
   void WriteNewsFiles() {
     Write("NEWS.TXT", SampleBytes(1));
     Write("file_id.diz", "A description\r\n");
@@ -55,7 +55,7 @@ class RarTest : public KitTest {
   }
 };
 
-TEST_F(RarTest, NewArchiveRowMakesWhatIndependentReadersReadBack) {
+TEST_F(RarTest, NewArchiveCommandMakesWhatIndependentReadersReadBack) {
   WriteNewsFiles();
   RunResult run = Kit("rar", {"a", "-o-", "-av-", "-c-", "-std", "NEWS.rar", "NEWS.TXT",
                               "file_id.diz", "NEWS.HDR"});
@@ -81,9 +81,9 @@ TEST_F(RarTest, HeadersCarryDosTimeAndAttributes) {
   EXPECT_THAT(Tool({"bsdtar", "-tvf", "T.rar"}).out, HasSubstr(minute));
 }
 
-TEST_F(RarTest, HeaderOnlyRowPacksTheFileAlone) {
+TEST_F(RarTest, HeaderOnlyCommandPacksTheFileAlone) {
   Write("README", "plain\r\n");
-  // Row N2 with a blank header: the words are the archive and the file.
+  // The header-only new-archive command with a blank header: the words are the archive and the file.
   ASSERT_EQ(Kit("rar", {"a", "-o-", "-av-", "-c-", "-std", "README.rar", "README"}).exit_code, 0);
   RunResult list = Tool({"bsdtar", "-tf", "README.rar"});
   EXPECT_EQ(list.out, "README\n");
@@ -111,9 +111,9 @@ TEST_F(RarTest, WithoutKeepSwitchMembersAreReplaced) {
   EXPECT_EQ(BsdtarMember("NEWS.rar", "NEWS.TXT"), "new text\r\n");
 }
 
-// Row A1 on archives made by real RAR programs: every old member still
+// The adding command on archives made by real RAR programs: every old member still
 // reads as before, and the new ones follow.
-TEST_F(RarTest, AddingRowKeepsWhatOtherRarProgramsWrote) {
+TEST_F(RarTest, AddingCommandKeepsWhatOtherRarProgramsWrote) {
   for (const char* fixture : {"rar.rar", "rar_windows.rar", "rar_compress_normal.rar",
                               "rar_unicode.rar", "rar_noeof.rar"}) {
     SCOPED_TRACE(fixture);
@@ -173,7 +173,7 @@ TEST_F(RarTest, ArchivesItCannotAddToAreLeftAlone) {
   }
 }
 
-// Row E1 on every fixture member: the kit gives what libarchive's own
+// The extraction command on every fixture member: the kit gives what libarchive's own
 // bsdtar gives, or fails and writes nothing where bsdtar cannot read it.
 TEST_F(RarTest, ExtractionAgreesWithBsdtarOnRealArchives) {
   const std::pair<const char*, const char*> members[] = {
@@ -210,7 +210,7 @@ TEST_F(RarTest, ExtractionAgreesWithBsdtarOnRealArchives) {
   }
 }
 
-TEST_F(RarTest, ExtractionRowFindsTheMemberInAnyCaseAndWritesTheAskedName) {
+TEST_F(RarTest, ExtractionCommandFindsTheMemberInAnyCaseAndWritesTheAskedName) {
   Write("FILE_ID.DIZ", "DOS description\r\n");
   ASSERT_EQ(Kit("rar", {"a", "T.RAR", "FILE_ID.DIZ"}).exit_code, 0);
   ASSERT_EQ(::unlink(At("FILE_ID.DIZ").c_str()), 0);

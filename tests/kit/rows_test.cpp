@@ -1,5 +1,5 @@
-// Every adding row (A1 to A5) and every extraction row (E1 to E5) with its
-// exact words: what one row adds, the other takes out again.
+// Every adding command and every extraction command of each kind, with
+// their exact words: what one adds, the other takes out again.
 #include <unistd.h>
 
 #include <gtest/gtest.h>

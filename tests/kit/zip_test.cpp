@@ -1,4 +1,5 @@
-// The kit's pkunzip and pkzip on rows E5 and A4, over Info-ZIP: archives
+// The kit's pkunzip and pkzip under the ZIP extraction and adding commands,
+// over Info-ZIP: archives
 // that zip makes during the test, and the results read by unzip and lsar.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,7 +27,7 @@ class ZipTest : public KitTest {
   }
 };
 
-TEST_F(ZipTest, ExtractionRowFindsTheTopLevelMemberInAnyCase) {
+TEST_F(ZipTest, ExtractionCommandFindsTheTopLevelMemberInAnyCase) {
   MakeDosArchive();
   RunResult run = Kit("pkunzip", {"-e", "-o", "T.ZIP", "file_id.diz"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
@@ -43,7 +44,7 @@ TEST_F(ZipTest, OverwritesOnlyWhenAsked) {
   EXPECT_EQ(Read("file_id.diz"), "DOS description\r\n");
 }
 
-TEST_F(ZipTest, AddingRowAddsAndReplacesInAnyCase) {
+TEST_F(ZipTest, AddingCommandAddsAndReplacesInAnyCase) {
   MakeDosArchive();
   Write("file_id.diz", "new description\r\n");
   Write("T.HDR", "header\r\n");

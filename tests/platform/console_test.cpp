@@ -216,7 +216,7 @@ TEST_F(PosixConsoleTest, WithoutEscapesOnlyTheTextGoesOut) {
   EXPECT_EQ(Written(), "\x8D\xA5\xE2\n");
 }
 
-TEST(PosixConsoleFailureTest, FailedWriteIsTheUncheckedIoStop) {
+TEST(PosixConsoleFailureTest, FailedWriteStopsTheRunAsAnIoError) {
   fakes::FakeHost fake;
   const int full = ::open("/dev/full", O_WRONLY);
   ASSERT_GE(full, 0);

@@ -26,11 +26,11 @@ TEST(RunStopTest, IoStopShowsTheRuntimeErrorLineAndEndsWithItsNumber) {
   }
 }
 
-TEST(RunStopTest, UncheckedStopsOnlyOnAnError) {
+TEST(RunStopTest, StopOnErrorStopsOnlyOnAnError) {
   FakeHost host;
-  EXPECT_EQ(ExitCodeOf([] { platform::Unchecked(0, "Close"); }), -1);
+  EXPECT_EQ(ExitCodeOf([] { platform::StopOnError(0, "Close"); }), -1);
   EXPECT_TRUE(host.console.lines().empty());
-  EXPECT_EQ(ExitCodeOf([] { platform::Unchecked(101, "WriteLine"); }), 101);
+  EXPECT_EQ(ExitCodeOf([] { platform::StopOnError(101, "WriteLine"); }), 101);
   EXPECT_EQ(host.console.Utf8Lines(),
             (std::vector<std::string>{"Runtime error 101 at WriteLine."}));
 }
