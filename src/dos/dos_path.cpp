@@ -109,20 +109,7 @@ std::string FindComponent(const std::string& dir, std::string_view cp866_name) {
 }  // namespace
 
 std::string FindEntryCaseBlind(const std::string& host_dir, std::string_view utf8_name) {
-  common::DirectoryProbe probe;
-  probe.exists = [&host_dir](const std::string& name) {
-    FileStatus status;
-    return HostFiles().Stat(JoinHost(host_dir, name), &status) == kDosOk;
-  };
-  probe.list = [&host_dir]() -> std::optional<std::vector<std::string>> {
-    std::vector<DirEntry> entries;
-    if (HostFiles().ListDir(host_dir, &entries) != kDosOk) return std::nullopt;
-    std::vector<std::string> names;
-    names.reserve(entries.size());
-    for (auto& entry : entries) names.push_back(std::move(entry.name));
-    return names;
-  };
-  return common::LookUpCaseBlind(utf8_name, probe).value_or(std::string());
+  return HostFiles().FindCaseBlind(host_dir, utf8_name).value_or(std::string());
 }
 
 int ToHostPath(std::string_view dos_path, PathUse use, std::string* host_path) {

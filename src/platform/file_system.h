@@ -3,6 +3,7 @@
 // dos_path and text_file put the DOS rules on top, so the same rules run
 // over the real disk and over the in-memory fake of the tests.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,10 @@ struct FileStatus {
   bool read_only = false;  // owner-write bit clear: the DOS read-only attribute
   std::uint64_t size = 0;
   bool executable = false;  // a regular file that this process may run
+  // Which file it is and when it last changed, to know it again unchanged.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t modified_ns = 0;  // since the epoch
 };
 
 enum class OpenMode {
@@ -37,6 +42,14 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   virtual int Stat(const std::string& path, FileStatus* status) = 0;
+  // Whether anything of that name is there; no error detail, so one look.
+  virtual bool Exists(const std::string& path) = 0;
+  // The entry of dir that name matches as DOS matches names: the exact name,
+  // the all-capitals one, else the first case-blind match in byte order.
+  // Kept exact at a cost that does not grow with the directory where the
+  // host reports changes; nothing when no entry matches.
+  virtual std::optional<std::string> FindCaseBlind(const std::string& dir,
+                                                   std::string_view name) = 0;
   // Entries other than "." and "..", in the directory's own order.
   virtual int ListDir(const std::string& path, std::vector<DirEntry>* entries) = 0;
   virtual int MakeDir(const std::string& path) = 0;
@@ -58,8 +71,8 @@ class FileSystem {
 
   // The process's current directory: children inherit it.
   virtual int ChangeDir(const std::string& path) = 0;
-  // Absolute host path, without a final '/' (except the root itself); empty
-  // when the directory no longer exists.
+  // Absolute host path, without a final '/' (except the root itself), as it
+  // was when it became current; empty when it could not be told then.
   virtual std::string CurrentDir() = 0;
 };
 

@@ -88,7 +88,23 @@ bool EntryIsDir(const std::string& dir, const dirent& entry) {
   return ::stat((dir + "/" + entry.d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The host's answer, asked afresh.
+std::string AskCurrentDir() {
+  std::string dir(256, '\0');
+  for (;;) {
+    if (::getcwd(dir.data(), dir.size()) != nullptr) {
+      dir.resize(dir.find('\0'));
+      return dir;
+    }
+    if (errno != ERANGE) return "";  // removed under us: nothing relative may resolve
+    dir.resize(dir.size() * 2);
+  }
+}
+
 }  // namespace
+
+PosixFileSystem::PosixFileSystem()
+    : watcher_(common::MakeHostDirWatcher()), index_(watcher_.get(), common::HostDirAccess()) {}
 
 int PosixFileSystem::Stat(const std::string& path, FileStatus* status) {
   struct stat st;
@@ -96,8 +112,24 @@ int PosixFileSystem::Stat(const std::string& path, FileStatus* status) {
   status->is_dir = S_ISDIR(st.st_mode);
   status->read_only = !OwnerMayWrite(st);
   status->size = static_cast<std::uint64_t>(st.st_size);
-  status->executable = S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+  // Without any execute bit nobody may run it, root neither: no need to ask.
+  status->executable = S_ISREG(st.st_mode) && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0 &&
+                       ::access(path.c_str(), X_OK) == 0;
+  status->device = static_cast<std::uint64_t>(st.st_dev);
+  status->inode = static_cast<std::uint64_t>(st.st_ino);
+  status->modified_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 +
+                        static_cast<std::int64_t>(st.st_mtim.tv_nsec);
   return kDosOk;
+}
+
+bool PosixFileSystem::Exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+std::optional<std::string> PosixFileSystem::FindCaseBlind(const std::string& dir,
+                                                          std::string_view name) {
+  return index_.LookUp(dir, name);
 }
 
 int PosixFileSystem::ListDir(const std::string& path, std::vector<DirEntry>* entries) {
@@ -191,19 +223,14 @@ int PosixFileSystem::Rename(const std::string& from, const std::string& to) {
 }
 
 int PosixFileSystem::ChangeDir(const std::string& path) {
-  return ::chdir(path.c_str()) == 0 ? kDosOk : ErrorFor(path);
+  if (::chdir(path.c_str()) != 0) return ErrorFor(path);
+  cwd_.reset();
+  return kDosOk;
 }
 
 std::string PosixFileSystem::CurrentDir() {
-  std::string dir(256, '\0');
-  for (;;) {
-    if (::getcwd(dir.data(), dir.size()) != nullptr) {
-      dir.resize(dir.find('\0'));
-      return dir;
-    }
-    if (errno != ERANGE) return "";  // removed under us: nothing relative may resolve
-    dir.resize(dir.size() * 2);
-  }
+  if (!cwd_) cwd_ = AskCurrentDir();
+  return *cwd_;
 }
 
 std::unique_ptr<FileSystem> MakePosixFileSystem() { return std::make_unique<PosixFileSystem>(); }

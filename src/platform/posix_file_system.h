@@ -4,13 +4,18 @@
 // the DOS read-only attribute, so it holds even for root.
 #include <memory>
 
+#include "common/name_index.h"
 #include "platform/file_system.h"
 
 namespace kalvrex::platform {
 
 class PosixFileSystem : public FileSystem {
  public:
+  PosixFileSystem();
+
   int Stat(const std::string& path, FileStatus* status) override;
+  bool Exists(const std::string& path) override;
+  std::optional<std::string> FindCaseBlind(const std::string& dir, std::string_view name) override;
   int ListDir(const std::string& path, std::vector<DirEntry>* entries) override;
   int MakeDir(const std::string& path) override;
 
@@ -27,6 +32,12 @@ class PosixFileSystem : public FileSystem {
 
   int ChangeDir(const std::string& path) override;
   std::string CurrentDir() override;
+
+ private:
+  std::unique_ptr<common::DirWatcher> watcher_;
+  common::CaseBlindIndex index_;
+  // Asked of the host once per change: relative lookups need it constantly.
+  std::optional<std::string> cwd_;
 };
 
 // The file system of the running host; handles are the host's descriptors.

@@ -110,13 +110,14 @@ TEST_P(PathTable, Translates) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, PathTable, ::testing::ValuesIn(kPathCases), [](const auto& param_info) {
-  std::string name = param_info.param.name;
-  for (char& ch : name) {
-    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-  }
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Paths, PathTable, ::testing::ValuesIn(kPathCases),
+                         [](const auto& param_info) {
+                           std::string name = param_info.param.name;
+                           for (char& ch : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           }
+                           return name;
+                         });
 
 TEST_F(DosPathTest, DotsWorkAsOnTheHost) {
   ASSERT_EQ(host.files.ChangeDir("/srv/fido/in"), 0);
@@ -181,6 +182,26 @@ TEST_F(DosPathTest, FindEntryCaseBlindPicksExactThenByteOrder) {
   EXPECT_EQ(FindEntryCaseBlind("/srv/fido/in", "news.hdr"), "NEWS.HDR");
   EXPECT_EQ(FindEntryCaseBlind("/srv/fido/in", "none"), "");
   EXPECT_EQ(FindEntryCaseBlind("/srv/none", "news.hdr"), "");
+}
+
+// Misses are answered from an index filled by one listing; a lost report
+// (the queue overflowed) or a directory made anew fills it once more.
+TEST_F(DosPathTest, MissesListTheDirectoryOnceWhileTheIndexHolds) {
+  const std::string dir = "/srv/fido/in";
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(FindEntryCaseBlind(dir, "absent.txt"), "");
+  EXPECT_EQ(FindEntryCaseBlind(dir, "file_id.diz"), "FILE_ID.DIZ");
+  EXPECT_EQ(FindEntryCaseBlind(dir, "readme.TXT"), "Readme.txt");
+  EXPECT_EQ(host.files.listings(dir), 1);
+  host.files.AddFile(dir + "/Absent.Txt", "");
+  EXPECT_EQ(FindEntryCaseBlind(dir, "absent.txt"), "Absent.Txt");
+  EXPECT_EQ(host.files.listings(dir), 1);
+  host.files.LoseDirChanges();
+  EXPECT_EQ(FindEntryCaseBlind(dir, "absent.txt"), "Absent.Txt");
+  EXPECT_EQ(host.files.listings(dir), 2);
+  ASSERT_EQ(host.files.Rename(dir, "/srv/fido/old"), 0);
+  host.files.AddFile(dir + "/other", "");
+  EXPECT_EQ(FindEntryCaseBlind(dir, "absent.txt"), "");
+  EXPECT_EQ(host.files.listings(dir), 3);
 }
 
 }  // namespace

@@ -29,6 +29,10 @@ class Disk {
   virtual FileSystem& files() = 0;
   virtual std::string root() = 0;  // an empty directory of the test's own
   virtual void MakeReadOnly(const std::string& path) = 0;
+  // A change made by another process, as an archiver makes it, done and
+  // over (the child has been waited for) when this returns.
+  virtual void ChildRenames(const std::string& from, const std::string& to) = 0;
+  virtual void ChildRemoves(const std::string& path) = 0;
 };
 
 class RealDisk : public Disk {
@@ -45,8 +49,24 @@ class RealDisk : public Disk {
   FileSystem& files() override { return files_; }
   std::string root() override { return root_; }
   void MakeReadOnly(const std::string& path) override { ::chmod(path.c_str(), 0444); }
+  void ChildRenames(const std::string& from, const std::string& to) override {
+    InChild([&] { return ::rename(from.c_str(), to.c_str()) == 0; });
+  }
+  void ChildRemoves(const std::string& path) override {
+    InChild([&] { return ::unlink(path.c_str()) == 0; });
+  }
 
  private:
+  template <typename Change>
+  static void InChild(const Change& change) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(change() ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+
   std::string root_;
   std::filesystem::path old_cwd_;
   PosixFileSystem files_;
@@ -58,6 +78,10 @@ class FakeDisk : public Disk {
   FileSystem& files() override { return files_; }
   std::string root() override { return "/tmp/root"; }
   void MakeReadOnly(const std::string& path) override { files_.SetReadOnly(path, true); }
+  void ChildRenames(const std::string& from, const std::string& to) override {
+    ASSERT_EQ(files_.Rename(from, to), 0);
+  }
+  void ChildRemoves(const std::string& path) override { ASSERT_EQ(files_.Remove(path), 0); }
 
  private:
   fakes::FakeFileSystem files_;
@@ -194,6 +218,40 @@ TEST_P(FileSystemTest, ChangesTheCurrentDirectory) {
   EXPECT_EQ(fs().ChangeDir(At("file")), kDosPathNotFound);
   EXPECT_EQ(fs().ChangeDir(At("none")), kDosFileNotFound);
   EXPECT_EQ(fs().CurrentDir(), root_);
+}
+
+// The index behind the case-blind lookup must never answer from a past
+// state: what a child made or erased is seen by the very next lookup.
+TEST_P(FileSystemTest, CaseBlindLookupSeesEveryChangeAtOnce) {
+  Put("other", "");
+  Put("made", "by the archiver");
+  EXPECT_EQ(fs().FindCaseBlind(root_, "file_id.diz"), std::nullopt);  // fills the index
+  EXPECT_EQ(fs().FindCaseBlind(root_, "OTHER"), "other");
+  disk_->ChildRenames(At("made"), At("File_Id.Diz"));
+  EXPECT_EQ(fs().FindCaseBlind(root_, "file_id.diz"), "File_Id.Diz");
+  Put("FILE_ID.diz", "");  // this process's own change, earlier in byte order
+  EXPECT_EQ(fs().FindCaseBlind(root_, "file_id.diz"), "FILE_ID.diz");
+  disk_->ChildRemoves(At("FILE_ID.diz"));
+  EXPECT_EQ(fs().FindCaseBlind(root_, "file_id.diz"), "File_Id.Diz");
+  disk_->ChildRemoves(At("File_Id.Diz"));
+  EXPECT_EQ(fs().FindCaseBlind(root_, "file_id.diz"), std::nullopt);
+  EXPECT_EQ(fs().FindCaseBlind(root_, "OTHER"), "other");
+}
+
+// The path may come to lead to another directory: one moved away, another
+// made in its place. The index of the old one must not answer for it.
+TEST_P(FileSystemTest, CaseBlindLookupFollowsAReplacedDirectory) {
+  ASSERT_EQ(fs().MakeDir(At("area")), 0);
+  Put("area/Old.Txt", "");
+  ASSERT_EQ(fs().MakeDir(At("next")), 0);
+  Put("next/New.Txt", "");
+  EXPECT_EQ(fs().FindCaseBlind(At("area"), "old.txt"), "Old.Txt");
+  disk_->ChildRenames(At("area"), At("moved"));
+  disk_->ChildRenames(At("next"), At("area"));
+  EXPECT_EQ(fs().FindCaseBlind(At("area"), "old.txt"), std::nullopt);
+  EXPECT_EQ(fs().FindCaseBlind(At("area"), "new.txt"), "New.Txt");
+  EXPECT_EQ(fs().FindCaseBlind(At("moved"), "old.txt"), "Old.Txt");
+  EXPECT_EQ(fs().FindCaseBlind(At("gone"), "old.txt"), std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(

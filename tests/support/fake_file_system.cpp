@@ -1,6 +1,7 @@
 #include "support/fake_file_system.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/dos_error.h"
 
@@ -42,7 +43,83 @@ bool Inside(const std::string& path, const std::string& dir) {
 
 }  // namespace
 
-FakeFileSystem::FakeFileSystem() { nodes_["/"] = Node{true, false, nullptr}; }
+FakeFileSystem::FakeFileSystem()
+    : index_(&watcher_,
+             common::IndexedDirAccess{
+                 [this](const std::string& path) { return Exists(path); },
+                 [this](const std::string& dir) -> std::optional<common::DirIdentity> {
+                   std::string absolute;
+                   if (Walk(dir, &absolute) != kDosOk) return std::nullopt;
+                   const Node* node = Find(absolute);
+                   if (node == nullptr || !node->is_dir) return std::nullopt;
+                   return common::DirIdentity{1, node->inode};
+                 },
+                 [this](const std::string& dir) -> std::optional<std::vector<std::string>> {
+                   std::vector<DirEntry> entries;
+                   if (ListDir(dir, &entries) != kDosOk) return std::nullopt;
+                   std::vector<std::string> names;
+                   for (auto& entry : entries) names.push_back(std::move(entry.name));
+                   return names;
+                 }}) {
+  Create("/", Node{true, false, nullptr});
+}
+
+FakeFileSystem::Node& FakeFileSystem::Create(const std::string& absolute, Node node) {
+  node.inode = next_inode_++;
+  Node& made = nodes_[absolute] = std::move(node);
+  Report(absolute, common::DirChange::Kind::kAdded);
+  return made;
+}
+
+void FakeFileSystem::Erase(const std::string& absolute) {
+  if (nodes_.erase(absolute) == 0) return;
+  Report(absolute, common::DirChange::Kind::kRemoved);
+  if (const auto watched = watches_.find(absolute); watched != watches_.end()) {
+    queued_.push_back({watched->second, common::DirChange::Kind::kGone, ""});
+    watches_.erase(watched);
+  }
+}
+
+void FakeFileSystem::Report(const std::string& absolute, common::DirChange::Kind kind) {
+  if (absolute == "/") return;
+  const auto watched = watches_.find(ParentOf(absolute));
+  if (watched == watches_.end()) return;
+  queued_.push_back({watched->second, kind, absolute.substr(absolute.find_last_of('/') + 1)});
+}
+
+int FakeFileSystem::Watcher::Watch(const std::string& dir) {
+  if (!files_->watch_available_) return -1;
+  std::string absolute;
+  if (files_->Walk(dir, &absolute) != kDosOk || !files_->IsDir(absolute)) return -1;
+  const auto [it, added] = files_->watches_.emplace(absolute, files_->next_watch_);
+  if (added) ++files_->next_watch_;
+  return it->second;
+}
+
+void FakeFileSystem::Watcher::Unwatch(int watch) {
+  std::erase_if(files_->watches_, [watch](const auto& entry) { return entry.second == watch; });
+}
+
+bool FakeFileSystem::Watcher::Drain(std::vector<common::DirChange>* changes) {
+  changes->insert(changes->end(), files_->queued_.begin(), files_->queued_.end());
+  files_->queued_.clear();
+  return !std::exchange(files_->changes_lost_, false);
+}
+
+int FakeFileSystem::listings(const std::string& dir) const {
+  const auto it = listings_.find(Lexical(dir));
+  return it == listings_.end() ? 0 : it->second;
+}
+
+bool FakeFileSystem::Exists(const std::string& path) {
+  std::string absolute;
+  return Walk(path, &absolute) == kDosOk && Find(absolute) != nullptr;
+}
+
+std::optional<std::string> FakeFileSystem::FindCaseBlind(const std::string& dir,
+                                                         std::string_view name) {
+  return index_.LookUp(dir, name);
+}
 
 // The absolute form of a set-up path, "." and ".." taken away by name.
 std::string FakeFileSystem::Lexical(const std::string& path) const {
@@ -85,6 +162,7 @@ void FakeFileSystem::AddDir(const std::string& path) {
   std::string dir;
   for (const auto& part : Split(Lexical(path))) {
     dir += "/" + part;
+    if (Find(dir) == nullptr) Create(dir, Node{true, false, nullptr});
     Node& node = nodes_[dir];
     node.is_dir = true;
     node.bytes.reset();
@@ -94,6 +172,7 @@ void FakeFileSystem::AddDir(const std::string& path) {
 void FakeFileSystem::AddFile(const std::string& path, std::string_view bytes) {
   const std::string absolute = Lexical(path);
   AddDir(ParentOf(absolute));
+  if (Find(absolute) == nullptr) Create(absolute, Node{});
   Node& node = nodes_[absolute];
   node.is_dir = false;
   node.bytes = std::make_shared<std::string>(bytes);
@@ -153,6 +232,8 @@ int FakeFileSystem::Stat(const std::string& path, FileStatus* status) {
   status->is_dir = node->is_dir;
   status->read_only = node->read_only;
   status->size = node->bytes ? node->bytes->size() : 0;
+  status->device = 1;
+  status->inode = node->inode;
   return kDosOk;
 }
 
@@ -163,6 +244,7 @@ int FakeFileSystem::ListDir(const std::string& path, std::vector<DirEntry>* entr
   const Node* node = Find(absolute);
   if (node == nullptr) return kDosFileNotFound;
   if (!node->is_dir) return kDosPathNotFound;
+  ++listings_[absolute];
   for (const auto& name : Names(absolute)) {
     entries->push_back({name, Find(absolute == "/" ? "/" + name : absolute + "/" + name)->is_dir});
   }
@@ -173,7 +255,7 @@ int FakeFileSystem::MakeDir(const std::string& path) {
   std::string absolute;
   if (const int err = Walk(path, &absolute)) return err;
   if (Find(absolute) != nullptr) return kDosAccessDenied;
-  nodes_[absolute] = Node{true, false, nullptr};
+  Create(absolute, Node{true, false, nullptr});
   return kDosOk;
 }
 
@@ -190,8 +272,7 @@ int FakeFileSystem::Open(const std::string& path, OpenMode mode, FileHandle* han
     return kDosAccessDenied;
   }
   if (node == nullptr) {
-    nodes_[absolute] = Node{false, false, std::make_shared<std::string>()};
-    node = Find(absolute);
+    node = &Create(absolute, Node{false, false, std::make_shared<std::string>()});
   } else if (mode == OpenMode::kCreate) {
     node->bytes->clear();
   }
@@ -270,7 +351,7 @@ int FakeFileSystem::Remove(const std::string& path) {
   const Node* node = Find(absolute);
   if (node == nullptr) return kDosFileNotFound;
   if (node->is_dir || node->read_only) return kDosAccessDenied;
-  nodes_.erase(absolute);
+  Erase(absolute);
   removed_.push_back(absolute);
   return kDosOk;
 }
@@ -285,7 +366,14 @@ void FakeFileSystem::MoveTree(const std::string& from, const std::string& to) {
       ++it;
     }
   }
+  // The moved node keeps its identity; a watch on it reports its move.
+  Report(from, common::DirChange::Kind::kRemoved);
+  if (const auto watched = watches_.find(from); watched != watches_.end()) {
+    queued_.push_back({watched->second, common::DirChange::Kind::kGone, ""});
+    watches_.erase(watched);
+  }
   for (auto& [path, node] : moved) nodes_[path] = node;
+  Report(to, common::DirChange::Kind::kAdded);
 }
 
 // The host's rename: a file replaces a file, a directory moves with its tree.
@@ -300,7 +388,7 @@ int FakeFileSystem::Rename(const std::string& from, const std::string& to) {
   if (const Node* old = Find(target)) {
     if (old->is_dir != node->is_dir) return old->is_dir ? kDosAccessDenied : kDosPathNotFound;
     if (old->is_dir && !Names(target).empty()) return kDosAccessDenied;
-    nodes_.erase(target);
+    Erase(target);
   }
   MoveTree(source, target);
   return kDosOk;

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/dir_watch.h"
+#include "common/name_index.h"
 #include "platform/file_system.h"
 
 namespace kalvrex::fakes {
@@ -17,6 +19,8 @@ namespace kalvrex::fakes {
 class FakeFileSystem : public platform::FileSystem {
  public:
   FakeFileSystem();  // just "/", which is current
+  FakeFileSystem(const FakeFileSystem&) = delete;
+  FakeFileSystem& operator=(const FakeFileSystem&) = delete;
 
   // Set-up. Paths are host paths, relative ones to the current directory;
   // missing parent directories are made.
@@ -39,12 +43,22 @@ class FakeFileSystem : public platform::FileSystem {
   // Every Open of the path fails with dos_error; 0 lifts the fault.
   void FailOpen(const std::string& path, int dos_error);
 
+  // Change reports for the case-blind index: off, as where the host has no
+  // notification, every miss lists; LoseDirChanges makes the next look at
+  // the queue find it overflowed.
+  void SetDirWatchAvailable(bool available) { watch_available_ = available; }
+  void LoseDirChanges() { changes_lost_ = true; }
+  // How often the directory was listed, by ListDir or by the index.
+  int listings(const std::string& dir) const;
+
   // What the code under test did.
   int write_calls() const { return write_calls_; }
   const std::vector<std::string>& removed() const { return removed_; }
   std::size_t open_files() const { return open_.size(); }
 
   int Stat(const std::string& path, platform::FileStatus* status) override;
+  bool Exists(const std::string& path) override;
+  std::optional<std::string> FindCaseBlind(const std::string& dir, std::string_view name) override;
   int ListDir(const std::string& path, std::vector<platform::DirEntry>* entries) override;
   int MakeDir(const std::string& path) override;
 
@@ -67,6 +81,18 @@ class FakeFileSystem : public platform::FileSystem {
     bool is_dir = false;
     bool read_only = false;
     std::shared_ptr<std::string> bytes;  // shared with open handles
+    std::uint64_t inode = 0;
+  };
+  // Reports changes to watched directories as the kernel does.
+  class Watcher : public common::DirWatcher {
+   public:
+    explicit Watcher(FakeFileSystem* files) : files_(files) {}
+    int Watch(const std::string& dir) override;
+    void Unwatch(int watch) override;
+    bool Drain(std::vector<common::DirChange>* changes) override;
+
+   private:
+    FakeFileSystem* files_;
   };
   struct OpenFile {
     std::shared_ptr<std::string> bytes;
@@ -85,6 +111,10 @@ class FakeFileSystem : public platform::FileSystem {
   int PendingWriteFault();
   OpenFile* Handle(platform::FileHandle handle);
   void MoveTree(const std::string& from, const std::string& to);
+  // Every new or removed node goes through these, for the change reports.
+  Node& Create(const std::string& absolute, Node node);
+  void Erase(const std::string& absolute);
+  void Report(const std::string& absolute, common::DirChange::Kind kind);
 
   std::map<std::string, Node> nodes_;
   std::map<platform::FileHandle, OpenFile> open_;
@@ -94,6 +124,15 @@ class FakeFileSystem : public platform::FileSystem {
   std::string cwd_ = "/";
   platform::FileHandle next_handle_ = 3;
   int write_calls_ = 0;
+  std::uint64_t next_inode_ = 1;
+  std::map<std::string, int> listings_;
+  bool watch_available_ = true;
+  bool changes_lost_ = false;
+  std::map<std::string, int> watches_;  // watched directory, its watch
+  int next_watch_ = 1;
+  std::vector<common::DirChange> queued_;
+  Watcher watcher_{this};
+  common::CaseBlindIndex index_;
 };
 
 }  // namespace kalvrex::fakes

@@ -1,0 +1,151 @@
+#include "common/name_index.h"
+
+#include "common/case_blind.h"
+#include "common/host_path.h"
+
+namespace kalvrex::common {
+
+std::size_t CaseBlindIndex::FoldedHash::operator()(std::string_view name) const {
+  std::size_t hash = 14695981039346656037ULL;  // FNV-1a over the folded bytes
+  for (const char c : name) {
+    hash ^= static_cast<unsigned char>(LatinUpper(c));
+    hash *= 1099511628211ULL;
+  }
+  return hash;
+}
+
+bool CaseBlindIndex::FoldedEqual::operator()(std::string_view a, std::string_view b) const {
+  return SameNameCaseBlind(a, b);
+}
+
+CaseBlindIndex::CaseBlindIndex(DirWatcher* watcher, IndexedDirAccess access, std::size_t max_dirs)
+    : watcher_(watcher), access_(std::move(access)), max_dirs_(max_dirs == 0 ? 1 : max_dirs) {}
+
+std::optional<std::string> CaseBlindIndex::LookUp(const std::string& dir, std::string_view name) {
+  DirectoryProbe probe;
+  probe.exists = [&](const std::string& entry) { return access_.exists(JoinHostPath(dir, entry)); };
+  std::optional<std::string> found;
+  bool asked = false;
+  probe.list = [&]() -> std::optional<std::vector<std::string>> {
+    asked = true;
+    found = FirstMatch(dir, name);
+    if (!found) return std::vector<std::string>();
+    return std::vector<std::string>{*found};
+  };
+  const auto result = LookUpCaseBlind(name, probe);
+  return asked ? found : result;
+}
+
+std::optional<std::string> CaseBlindIndex::FirstMatch(const std::string& dir,
+                                                      std::string_view name) {
+  if (watcher_ != nullptr && !dirs_.empty()) {
+    changes_.clear();
+    const bool complete = watcher_->Drain(&changes_);
+    if (complete) {
+      Apply(changes_);
+    } else {
+      DropAll();
+    }
+  }
+  auto it = dirs_.find(dir);
+  if (it != dirs_.end()) {
+    // The path may lead elsewhere now (a directory on the way renamed).
+    const auto identity = access_.identify(dir);
+    if (!identity || *identity != it->second.identity) {
+      Drop(dir);
+      it = dirs_.end();
+    }
+  }
+  Dir* indexed = it != dirs_.end() ? &it->second : Fill(dir);
+  if (indexed == nullptr) {
+    const auto names = access_.list(dir);
+    if (!names) return std::nullopt;
+    return FirstCaseBlindMatch(*names, name);
+  }
+  indexed->last_use = ++uses_;
+  const auto [first, last] = indexed->names.equal_range(std::string(name));
+  const std::string* best = nullptr;
+  for (auto match = first; match != last; ++match) {
+    if (best == nullptr || *match < *best) best = &*match;
+  }
+  if (best == nullptr) return std::nullopt;
+  std::string answer = *best;
+  if (access_.exists(JoinHostPath(dir, answer))) return answer;
+  // A report that never came: trust the directory, not the index.
+  Drop(dir);
+  const auto names = access_.list(dir);
+  if (!names) return std::nullopt;
+  return FirstCaseBlindMatch(*names, name);
+}
+
+CaseBlindIndex::Dir* CaseBlindIndex::Fill(const std::string& dir) {
+  if (watcher_ == nullptr) return nullptr;
+  // Room first, so that a watch this directory shares is not given up.
+  if (dirs_.size() >= max_dirs_) Evict();
+  // The watch first: a change after it is reported, one before it is listed.
+  const int watch = watcher_->Watch(dir);
+  if (watch < 0) return nullptr;
+  const auto identity = access_.identify(dir);
+  const auto names = identity ? access_.list(dir) : std::nullopt;
+  if (!names) {
+    bool shared = false;
+    for (const auto& [path, other] : dirs_) shared = shared || other.watch == watch;
+    if (!shared) watcher_->Unwatch(watch);
+    return nullptr;
+  }
+  Dir& entry = dirs_[dir];
+  entry.watch = watch;
+  entry.identity = *identity;
+  entry.names.clear();
+  entry.names.reserve(names->size());
+  for (const auto& name : *names) entry.names.insert(name);
+  return &entry;
+}
+
+void CaseBlindIndex::Apply(const std::vector<DirChange>& changes) {
+  for (const auto& change : changes) {
+    for (auto it = dirs_.begin(); it != dirs_.end();) {
+      Dir& dir = it->second;
+      if (dir.watch != change.watch) {
+        ++it;
+        continue;
+      }
+      if (change.kind == DirChange::Kind::kGone) {
+        it = dirs_.erase(it);
+        watcher_->Unwatch(change.watch);  // a moved directory keeps its watch otherwise
+        continue;
+      }
+      const auto [first, last] = dir.names.equal_range(change.name);
+      auto same = first;
+      while (same != last && *same != change.name) ++same;
+      if (change.kind == DirChange::Kind::kAdded && same == last) dir.names.insert(change.name);
+      if (change.kind == DirChange::Kind::kRemoved && same != last) dir.names.erase(same);
+      ++it;
+    }
+  }
+}
+
+void CaseBlindIndex::Drop(const std::string& dir) {
+  const auto it = dirs_.find(dir);
+  if (it == dirs_.end()) return;
+  const int watch = it->second.watch;
+  dirs_.erase(it);
+  for (const auto& [path, other] : dirs_) {
+    if (other.watch == watch) return;  // another path of the same directory still uses it
+  }
+  watcher_->Unwatch(watch);
+}
+
+void CaseBlindIndex::DropAll() {
+  while (!dirs_.empty()) Drop(dirs_.begin()->first);
+}
+
+void CaseBlindIndex::Evict() {
+  auto oldest = dirs_.begin();
+  for (auto it = dirs_.begin(); it != dirs_.end(); ++it) {
+    if (it->second.last_use < oldest->second.last_use) oldest = it;
+  }
+  if (oldest != dirs_.end()) Drop(oldest->first);
+}
+
+}  // namespace kalvrex::common

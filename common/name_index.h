@@ -1,0 +1,75 @@
+#pragma once
+// Case-blind lookup at a cost that does not grow with the directory: per
+// directory, its entries by case-folded name, filled by one listing after a
+// watch was set and kept exact by the watch's reports. Where no watch can be
+// had, each miss lists the directory, as the plain lookup does.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "common/dir_watch.h"
+
+namespace kalvrex::common {
+
+// Which directory a path leads to: the device and inode of its end.
+struct DirIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const DirIdentity&) const = default;
+};
+
+// How the index reaches the file system.
+struct IndexedDirAccess {
+  std::function<bool(const std::string& path)> exists;
+  // Nothing when the path is not a directory.
+  std::function<std::optional<DirIdentity>(const std::string& dir)> identify;
+  std::function<std::optional<std::vector<std::string>>(const std::string& dir)> list;
+};
+
+// The running host's file system.
+IndexedDirAccess HostDirAccess();
+
+class CaseBlindIndex {
+ public:
+  // watcher may be null: then every miss lists. At most max_dirs directories
+  // are indexed at once; the one least recently asked about goes first.
+  CaseBlindIndex(DirWatcher* watcher, IndexedDirAccess access, std::size_t max_dirs = 64);
+
+  // The entry that name stands for in dir, by LookUpCaseBlind's rule.
+  std::optional<std::string> LookUp(const std::string& dir, std::string_view name);
+
+ private:
+  struct FoldedHash {
+    std::size_t operator()(std::string_view name) const;
+  };
+  struct FoldedEqual {
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
+  struct Dir {
+    int watch = -1;
+    DirIdentity identity;
+    std::uint64_t last_use = 0;
+    std::unordered_multiset<std::string, FoldedHash, FoldedEqual> names;
+  };
+
+  std::optional<std::string> FirstMatch(const std::string& dir, std::string_view name);
+  Dir* Fill(const std::string& dir);
+  void Apply(const std::vector<DirChange>& changes);
+  void Drop(const std::string& dir);
+  void DropAll();
+  void Evict();
+
+  DirWatcher* watcher_;
+  IndexedDirAccess access_;
+  std::size_t max_dirs_;
+  std::uint64_t uses_ = 0;
+  std::unordered_map<std::string, Dir> dirs_;
+  std::vector<DirChange> changes_;  // reused between drains
+};
+
+}  // namespace kalvrex::common
