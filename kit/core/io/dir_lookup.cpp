@@ -1,12 +1,11 @@
 #include "kit/io/dir_lookup.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <memory>
-#include <vector>
+#include <utility>
 
-#include "common/case_blind.h"
+#include "common/name_index.h"
 #include "kit/base/kit_failure.h"
 #include "kit/names/member_name.h"
 
@@ -24,19 +23,19 @@ void CheckPlainName(std::string_view name) {
 }
 
 std::optional<std::string> FindInCurrentDir(std::string_view name) {
-  common::DirectoryProbe probe;
-  probe.exists = [](const std::string& entry) {
-    struct stat st {};
-    return ::lstat(entry.c_str(), &st) == 0;
-  };
-  probe.list = []() -> std::optional<std::vector<std::string>> {
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir("."), ::closedir);
-    if (!dir) return std::nullopt;
-    std::vector<std::string> names;
-    while (dirent* entry = ::readdir(dir.get())) names.emplace_back(entry->d_name);
-    return names;
-  };
-  return common::LookUpCaseBlind(name, probe);
+  // The same index as the program's: a kit command that looks up several
+  // names missing from a full inbound lists it once.
+  static const std::unique_ptr<common::DirWatcher> watcher = common::MakeHostDirWatcher();
+  static common::CaseBlindIndex index = [] {
+    common::IndexedDirAccess access = common::HostDirAccess();
+    // A link counts as the entry it is, even when it leads nowhere.
+    access.exists = [](const std::string& entry) {
+      struct stat st {};
+      return ::lstat(entry.c_str(), &st) == 0;
+    };
+    return common::CaseBlindIndex(watcher.get(), std::move(access));
+  }();
+  return index.LookUp(".", name);
 }
 
 std::string NameToCreate(std::string_view name) {
