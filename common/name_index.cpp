@@ -21,23 +21,33 @@ bool CaseBlindIndex::FoldedEqual::operator()(std::string_view a, std::string_vie
 CaseBlindIndex::CaseBlindIndex(DirWatcher* watcher, IndexedDirAccess access, std::size_t max_dirs)
     : watcher_(watcher), access_(std::move(access)), max_dirs_(max_dirs == 0 ? 1 : max_dirs) {}
 
-std::optional<std::string> CaseBlindIndex::LookUp(const std::string& dir, std::string_view name) {
+CaseBlindAnswer CaseBlindIndex::LookUp(const std::string& dir, std::string_view name,
+                                       bool as_written_missing) {
   DirectoryProbe probe;
-  probe.exists = [&](const std::string& entry) { return access_.exists(JoinHostPath(dir, entry)); };
-  std::optional<std::string> found;
+  probe.exists = [&](const std::string& entry) {
+    if (as_written_missing && entry == name) return false;
+    return access_.exists(JoinHostPath(dir, entry));
+  };
+  CaseBlindAnswer answer;
   bool asked = false;
   probe.list = [&]() -> std::optional<std::vector<std::string>> {
     asked = true;
-    found = FirstMatch(dir, name);
-    if (!found) return std::vector<std::string>();
-    return std::vector<std::string>{*found};
+    answer = FirstMatch(dir, name);
+    if (!answer.entry) return std::vector<std::string>();
+    return std::vector<std::string>{*answer.entry};
   };
-  const auto result = LookUpCaseBlind(name, probe);
-  return asked ? found : result;
+  const auto found = LookUpCaseBlind(name, probe);
+  if (asked) return answer;
+  return {found, found.has_value()};
 }
 
-std::optional<std::string> CaseBlindIndex::FirstMatch(const std::string& dir,
-                                                      std::string_view name) {
+CaseBlindAnswer CaseBlindIndex::ByListing(const std::string& dir, std::string_view name) {
+  const auto names = access_.list(dir);
+  if (!names) return {};
+  return {FirstCaseBlindMatch(*names, name), true};
+}
+
+CaseBlindAnswer CaseBlindIndex::FirstMatch(const std::string& dir, std::string_view name) {
   if (watcher_ != nullptr && !dirs_.empty()) {
     changes_.clear();
     const bool complete = watcher_->Drain(&changes_);
@@ -57,25 +67,19 @@ std::optional<std::string> CaseBlindIndex::FirstMatch(const std::string& dir,
     }
   }
   Dir* indexed = it != dirs_.end() ? &it->second : Fill(dir);
-  if (indexed == nullptr) {
-    const auto names = access_.list(dir);
-    if (!names) return std::nullopt;
-    return FirstCaseBlindMatch(*names, name);
-  }
+  if (indexed == nullptr) return ByListing(dir, name);
   indexed->last_use = ++uses_;
   const auto [first, last] = indexed->names.equal_range(std::string(name));
   const std::string* best = nullptr;
   for (auto match = first; match != last; ++match) {
     if (best == nullptr || *match < *best) best = &*match;
   }
-  if (best == nullptr) return std::nullopt;
-  std::string answer = *best;
-  if (access_.exists(JoinHostPath(dir, answer))) return answer;
+  if (best == nullptr) return {std::nullopt, true};
+  std::string entry = *best;
+  if (access_.exists(JoinHostPath(dir, entry))) return {entry, true};
   // A report that never came: trust the directory, not the index.
   Drop(dir);
-  const auto names = access_.list(dir);
-  if (!names) return std::nullopt;
-  return FirstCaseBlindMatch(*names, name);
+  return ByListing(dir, name);
 }
 
 CaseBlindIndex::Dir* CaseBlindIndex::Fill(const std::string& dir) {

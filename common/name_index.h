@@ -34,14 +34,24 @@ struct IndexedDirAccess {
 // The running host's file system.
 IndexedDirAccess HostDirAccess();
 
+// What a lookup found: the entry, and whether the directory was seen to be
+// one (so a caller about to make a new name there need not look again).
+struct CaseBlindAnswer {
+  std::optional<std::string> entry;
+  bool dir_seen = false;
+};
+
 class CaseBlindIndex {
  public:
   // watcher may be null: then every miss lists. At most max_dirs directories
   // are indexed at once; the one least recently asked about goes first.
   CaseBlindIndex(DirWatcher* watcher, IndexedDirAccess access, std::size_t max_dirs = 64);
 
-  // The entry that name stands for in dir, by LookUpCaseBlind's rule.
-  std::optional<std::string> LookUp(const std::string& dir, std::string_view name);
+  // The entry that name stands for in dir, by LookUpCaseBlind's rule. A
+  // caller that has just found the name as written missing says so, and
+  // that spelling is not looked for again.
+  CaseBlindAnswer LookUp(const std::string& dir, std::string_view name,
+                         bool as_written_missing = false);
 
  private:
   struct FoldedHash {
@@ -57,7 +67,8 @@ class CaseBlindIndex {
     std::unordered_multiset<std::string, FoldedHash, FoldedEqual> names;
   };
 
-  std::optional<std::string> FirstMatch(const std::string& dir, std::string_view name);
+  CaseBlindAnswer FirstMatch(const std::string& dir, std::string_view name);
+  CaseBlindAnswer ByListing(const std::string& dir, std::string_view name);
   Dir* Fill(const std::string& dir);
   void Apply(const std::vector<DirChange>& changes);
   void Drop(const std::string& dir);

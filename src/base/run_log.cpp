@@ -5,17 +5,19 @@
 
 #include "base/cp866.h"
 #include "base/settings.h"
+#include "dos/dos_path.h"
+#include "dos/text_file.h"
 #include "platform/console.h"
 #include "platform/host.h"
 #include "platform/run_stop.h"
-#include "dos/text_file.h"
 
 namespace kalvrex {
 
 namespace {
 
-// Bound once at start, so a later change of directory does not move the log.
-std::string log_path;
+// Bound once at start, so a later change of directory does not move the
+// log, and found on the host then, so no line looks for it again.
+std::string log_host_path;
 
 constexpr std::array<std::string_view, 7> kDayNames = {
     "Воскр."_cp, "Понед."_cp, "Вторник"_cp, "Среда"_cp, "Четверг"_cp, "Пятница"_cp, "Субота"_cp,
@@ -32,9 +34,10 @@ void WriteHeaderLine(platform::TextFile& log, std::string_view line) {
 }  // namespace
 
 void StartRunLog() {
-  log_path = Cat(HomeDir, "kalvrex.log");
+  const std::string log_path = Cat(HomeDir, "kalvrex.log");
   platform::TextFile log;
-  if (platform::CreateText(log_path, &log) != 0) {
+  if (platform::ToHostPath(log_path, platform::PathUse::kCreate, &log_host_path) != 0 ||
+      platform::CreateText(log_path, &log) != 0) {
     ConsoleBlank();
     ConsoleBlank();
     ConsoleRed("ERROR : Не могу создать файл kalvrex.log "_cp);
@@ -54,7 +57,7 @@ void StartRunLog() {
 
 void LogLine(Text<100> text) {
   platform::TextFile log;
-  platform::StopOnError(platform::AppendText(log_path, &log), "LogLine");
+  platform::StopOnError(platform::AppendHostText(log_host_path, &log), "LogLine");
   platform::StopOnError(platform::WriteLine(log, text), "LogLine");
   platform::StopOnError(platform::CloseText(log), "LogLine");
 }

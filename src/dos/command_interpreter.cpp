@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/child_process.h"
 #include "common/case_blind.h"
 #include "common/child_start.h"
 #include "common/codepage.h"
 #include "common/host_path.h"
-#include "platform/dos_error.h"
 #include "dos/dos_path.h"
+#include "platform/child_process.h"
+#include "platform/dos_error.h"
 #include "platform/home.h"
 #include "platform/host.h"
 

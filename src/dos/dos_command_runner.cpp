@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/child_process.h"
 #include "dos/command_interpreter.h"
-#include "platform/dos_error.h"
 #include "dos/dos_path.h"
+#include "platform/child_process.h"
+#include "platform/dos_error.h"
 
 namespace kalvrex::platform {
 

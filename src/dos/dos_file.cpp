@@ -3,23 +3,46 @@
 #include <string>
 
 #include "dos/dos_path.h"
+#include "platform/dos_error.h"
 #include "platform/host.h"
 
 namespace kalvrex::platform {
 
 int OpenDosFile(std::string_view dos_name, OpenMode mode, FileHandle* handle) {
   *handle = kNoFile;
+  // The name as written is the lookup's first answer at every step, so when
+  // it opens, the lookup would have led there too. A new file is another
+  // matter: a case-blind twin must be reused, so it is looked for first.
+  bool missing = false;
+  std::string as_written;
+  if (mode != OpenMode::kCreate && AsWrittenHostPath(dos_name, &as_written) == 0) {
+    const int error = HostFiles().Open(as_written, mode, handle);
+    if (error == 0) return 0;
+    *handle = kNoFile;
+    missing = error == kDosFileNotFound;
+  }
   const PathUse use = mode == OpenMode::kCreate ? PathUse::kCreate : PathUse::kExisting;
   std::string path;
-  if (const int error = ToHostPath(dos_name, use, &path)) return error;
+  const int found =
+      missing ? ToHostPathAfterMiss(dos_name, use, &path) : ToHostPath(dos_name, use, &path);
+  if (found != 0) return found;
   const int error = HostFiles().Open(path, mode, handle);
   if (error != 0) *handle = kNoFile;
   return error;
 }
 
 int EraseDosFile(std::string_view dos_name) {
+  bool missing = false;
+  std::string as_written;
+  if (AsWrittenHostPath(dos_name, &as_written) == 0) {
+    const int error = HostFiles().Remove(as_written);
+    if (error == 0) return 0;
+    missing = error == kDosFileNotFound;
+  }
   std::string path;
-  if (const int error = ToHostPath(dos_name, PathUse::kExisting, &path)) return error;
+  const int found = missing ? ToHostPathAfterMiss(dos_name, PathUse::kExisting, &path)
+                            : ToHostPath(dos_name, PathUse::kExisting, &path);
+  if (found != 0) return found;
   return HostFiles().Remove(path);
 }
 

@@ -98,21 +98,21 @@ std::vector<std::string_view> Components(std::string_view rest) {
 }
 
 // The host's name for one CP866 component in dir: its UTF-8 form, else the
-// raw bytes (a name copied over from DOS as it was). Empty when none exists.
-std::string FindComponent(const std::string& dir, std::string_view cp866_name) {
+// raw bytes (a name copied over from DOS as it was).
+common::CaseBlindAnswer FindComponent(const std::string& dir, std::string_view cp866_name,
+                                      bool as_written_missing) {
   const std::string utf8 = common::Cp866ToUtf8(cp866_name);
-  std::string found = FindEntryCaseBlind(dir, utf8);
-  if (found.empty() && utf8 != cp866_name) found = FindEntryCaseBlind(dir, cp866_name);
-  return found;
+  auto answer = HostFiles().FindCaseBlind(dir, utf8, as_written_missing);
+  if (!answer.entry && utf8 != cp866_name) {
+    answer = HostFiles().FindCaseBlind(dir, std::string(cp866_name), false);
+  }
+  return answer;
 }
 
-}  // namespace
-
-std::string FindEntryCaseBlind(const std::string& host_dir, std::string_view utf8_name) {
-  return HostFiles().FindCaseBlind(host_dir, utf8_name).value_or(std::string());
-}
-
-int ToHostPath(std::string_view dos_path, PathUse use, std::string* host_path) {
+// ToHostPath; as_written_missing: the caller found the path as written
+// (AsWrittenHostPath) missing in an existing directory.
+int Resolve(std::string_view dos_path, PathUse use, bool as_written_missing,
+            std::string* host_path) {
   // DOS names are ASCIIZ: nothing after a NUL reaches the system.
   dos_path = dos_path.substr(0, dos_path.find('\0'));
   if (dos_path.empty()) return kDosFileNotFound;
@@ -120,16 +120,29 @@ int ToHostPath(std::string_view dos_path, PathUse use, std::string* host_path) {
   std::string_view rest;
   if (const int err = StartOf(dos_path, &dir, &rest)) return err;
   const auto names = Components(rest);
+  // Each component spelled as written is the lookup's first answer, so when
+  // the whole path exists so, one look settles it.
+  if (!as_written_missing && !names.empty() && names.back() != "." && names.back() != "..") {
+    std::string as_written = dir;
+    for (const auto name : names) as_written = JoinHost(as_written, common::Cp866ToUtf8(name));
+    if (HostFiles().Exists(as_written)) {
+      *host_path = std::move(as_written);
+      return kDosOk;
+    }
+  }
   for (std::size_t i = 0; i < names.size(); ++i) {
     const bool last = i + 1 == names.size();
     // "." and ".." are left to the host, which knows where they lead.
-    const std::string found =
-        names[i] == "." || names[i] == ".." ? std::string(names[i]) : FindComponent(dir, names[i]);
-    if (!found.empty()) {
-      dir = JoinHost(dir, found);
+    if (names[i] == "." || names[i] == "..") {
+      dir = JoinHost(dir, names[i]);
       continue;
     }
-    if (!last || !IsDirectory(dir)) return kDosPathNotFound;
+    const auto found = FindComponent(dir, names[i], last && as_written_missing);
+    if (found.entry) {
+      dir = JoinHost(dir, *found.entry);
+      continue;
+    }
+    if (!last || !(found.dir_seen || IsDirectory(dir))) return kDosPathNotFound;
     if (use == PathUse::kExisting) return kDosFileNotFound;
     *host_path = JoinHost(dir, common::Cp866ToUtf8(names[i]));
     return kDosOk;
@@ -139,6 +152,31 @@ int ToHostPath(std::string_view dos_path, PathUse use, std::string* host_path) {
     return kDosPathNotFound;
   }
   *host_path = dir;
+  return kDosOk;
+}
+
+}  // namespace
+
+std::string FindEntryCaseBlind(const std::string& host_dir, std::string_view utf8_name) {
+  return HostFiles().FindCaseBlind(host_dir, utf8_name, false).entry.value_or(std::string());
+}
+
+int ToHostPath(std::string_view dos_path, PathUse use, std::string* host_path) {
+  return Resolve(dos_path, use, false, host_path);
+}
+
+int ToHostPathAfterMiss(std::string_view dos_path, PathUse use, std::string* host_path) {
+  return Resolve(dos_path, use, true, host_path);
+}
+
+int AsWrittenHostPath(std::string_view dos_path, std::string* host_path) {
+  dos_path = dos_path.substr(0, dos_path.find('\0'));
+  if (dos_path.empty()) return kDosFileNotFound;
+  std::string path;
+  std::string_view rest;
+  if (const int err = StartOf(dos_path, &path, &rest)) return err;
+  for (const auto name : Components(rest)) path = JoinHost(path, common::Cp866ToUtf8(name));
+  *host_path = std::move(path);
   return kDosOk;
 }
 

@@ -21,6 +21,16 @@ enum class PathUse {
 // they are. The text ends at a NUL, as a DOS name does.
 int ToHostPath(std::string_view dos_path, PathUse use, std::string* host_path);
 
+// The host path the DOS path names when every component exists spelled as
+// written: what ToHostPath gives then, without looking. 0 or the error of
+// the start (15 for an unmapped drive, 3 without a current directory).
+// A caller that finds nothing there goes on with ToHostPath.
+int AsWrittenHostPath(std::string_view dos_path, std::string* host_path);
+
+// ToHostPath for a caller whose look at AsWrittenHostPath's path found only
+// its last component missing (error 2): that spelling is not tried again.
+int ToHostPathAfterMiss(std::string_view dos_path, PathUse use, std::string* host_path);
+
 // Makes the directory current, and its drive with it. 0 or a DOS error
 // (3 for any missing or non-directory name, 15). An empty text changes nothing.
 int ChangeDosDir(std::string_view dos_path);

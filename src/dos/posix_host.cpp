@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "platform/posix_clock.h"
 #include "dos/dos_command_runner.h"
+#include "platform/posix_clock.h"
 #include "platform/posix_console.h"
 #include "platform/posix_environment.h"
 #include "platform/posix_file_system.h"

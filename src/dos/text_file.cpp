@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/dos_error.h"
 #include "dos/dos_file.h"
+#include "platform/dos_error.h"
 #include "platform/host.h"
 
 namespace kalvrex::platform {
@@ -44,7 +44,8 @@ int Fill(TextFile& file, bool* more) {
 bool Readable(const TextFile& file) { return file.handle != kNoFile && file.for_input; }
 
 // The end of the text in a file's last bytes: where its first Ctrl-Z is.
-int ClosingMarkAt(FileHandle handle, std::uint64_t size, std::uint64_t* end) {
+// *read_all: the file is positioned at size, every byte of the tail read.
+int ClosingMarkAt(FileHandle handle, std::uint64_t size, std::uint64_t* end, bool* read_all) {
   *end = size;
   const std::uint64_t start = size - std::min(size, kAppendTail);
   if (const int err = HostFiles().Seek(handle, start)) return err;
@@ -52,10 +53,12 @@ int ClosingMarkAt(FileHandle handle, std::uint64_t size, std::uint64_t* end) {
   std::size_t have = 0;
   while (have < size - start) {
     std::size_t got = 0;
-    if (const int err = HostFiles().Read(handle, tail + have, size - start - have, &got)) return err;
+    if (const int err = HostFiles().Read(handle, tail + have, size - start - have, &got))
+      return err;
     if (got == 0) break;
     have += got;
   }
+  *read_all = have == size - start;
   const char* mark = std::find(tail, tail + have, kCtrlZ);
   if (mark != tail + have) *end = start + static_cast<std::uint64_t>(mark - tail);
   return kDosOk;
@@ -65,7 +68,10 @@ int PositionForAppend(FileHandle handle) {
   std::uint64_t size = 0;
   if (const int err = HostFiles().Size(handle, &size)) return err;
   std::uint64_t end = size;
-  if (const int err = ClosingMarkAt(handle, size, &end)) return err;
+  bool read_all = false;
+  if (const int err = ClosingMarkAt(handle, size, &end, &read_all)) return err;
+  // Reading the tail left the file at its end; only a cut moves it back.
+  if (end == size && read_all) return kDosOk;
   if (end < size) {
     if (const int err = HostFiles().Truncate(handle, end)) return err;
   }
@@ -84,16 +90,31 @@ int CreateText(std::string_view dos_name, TextFile* file) {
   return OpenHost(dos_name, OpenMode::kCreate, file);
 }
 
-int AppendText(std::string_view dos_name, TextFile* file) {
-  if (const int err = OpenHost(dos_name, OpenMode::kReadWrite, file)) {
-    return err;
-  }
+namespace {
+
+int PositionOpenedForAppend(TextFile* file) {
   const int err = PositionForAppend(file->handle);
   if (err != kDosOk) {
     HostFiles().Close(file->handle);
     *file = TextFile{};
   }
   return err;
+}
+
+}  // namespace
+
+int AppendText(std::string_view dos_name, TextFile* file) {
+  if (const int err = OpenHost(dos_name, OpenMode::kReadWrite, file)) return err;
+  return PositionOpenedForAppend(file);
+}
+
+int AppendHostText(const std::string& host_path, TextFile* file) {
+  *file = TextFile{};
+  if (const int err = HostFiles().Open(host_path, OpenMode::kReadWrite, &file->handle)) {
+    file->handle = kNoFile;
+    return err;
+  }
+  return PositionOpenedForAppend(file);
 }
 
 int ReadLine(TextFile& file, std::string* line, std::size_t capacity) {

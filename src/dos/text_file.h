@@ -25,6 +25,8 @@ int CreateText(std::string_view dos_name, TextFile* file);  // create or empty
 // Open an existing file for appending; first cuts it at the first Ctrl-Z
 // within its last 128 bytes, so a closing end-of-file mark is overwritten.
 int AppendText(std::string_view dos_name, TextFile* file);
+// The same for a file whose host path is known already.
+int AppendHostText(const std::string& host_path, TextFile* file);
 
 // Reads the next line, at most capacity characters of it. 104 when the file
 // is not open for input. At the end of the text the line is empty.

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/name_index.h"
+
 namespace kalvrex::platform {
 
 struct DirEntry {
@@ -48,8 +50,10 @@ class FileSystem {
   // the all-capitals one, else the first case-blind match in byte order.
   // Kept exact at a cost that does not grow with the directory where the
   // host reports changes; nothing when no entry matches.
-  virtual std::optional<std::string> FindCaseBlind(const std::string& dir,
-                                                   std::string_view name) = 0;
+  // A caller that has just found the name as written missing in dir says
+  // so, and that spelling is not looked for again.
+  virtual common::CaseBlindAnswer FindCaseBlind(const std::string& dir, std::string_view name,
+                                                bool as_written_missing) = 0;
   // Entries other than "." and "..", in the directory's own order.
   virtual int ListDir(const std::string& path, std::vector<DirEntry>* entries) = 0;
   virtual int MakeDir(const std::string& path) = 0;

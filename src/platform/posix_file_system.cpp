@@ -127,9 +127,10 @@ bool PosixFileSystem::Exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-std::optional<std::string> PosixFileSystem::FindCaseBlind(const std::string& dir,
-                                                          std::string_view name) {
-  return index_.LookUp(dir, name);
+common::CaseBlindAnswer PosixFileSystem::FindCaseBlind(const std::string& dir,
+                                                       std::string_view name,
+                                                       bool as_written_missing) {
+  return index_.LookUp(dir, name, as_written_missing);
 }
 
 int PosixFileSystem::ListDir(const std::string& path, std::vector<DirEntry>* entries) {

@@ -15,7 +15,8 @@ class PosixFileSystem : public FileSystem {
 
   int Stat(const std::string& path, FileStatus* status) override;
   bool Exists(const std::string& path) override;
-  std::optional<std::string> FindCaseBlind(const std::string& dir, std::string_view name) override;
+  common::CaseBlindAnswer FindCaseBlind(const std::string& dir, std::string_view name,
+                                        bool as_written_missing) override;
   int ListDir(const std::string& path, std::vector<DirEntry>* entries) override;
   int MakeDir(const std::string& path) override;
 

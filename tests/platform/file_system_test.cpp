@@ -225,17 +225,18 @@ TEST_P(FileSystemTest, ChangesTheCurrentDirectory) {
 TEST_P(FileSystemTest, CaseBlindLookupSeesEveryChangeAtOnce) {
   Put("other", "");
   Put("made", "by the archiver");
-  EXPECT_EQ(fs().FindCaseBlind(root_, "file_id.diz"), std::nullopt);  // fills the index
-  EXPECT_EQ(fs().FindCaseBlind(root_, "OTHER"), "other");
+  EXPECT_EQ(fs().FindCaseBlind(root_, "file_id.diz", false).entry,
+            std::nullopt);  // fills the index
+  EXPECT_EQ(fs().FindCaseBlind(root_, "OTHER", false).entry, "other");
   disk_->ChildRenames(At("made"), At("File_Id.Diz"));
-  EXPECT_EQ(fs().FindCaseBlind(root_, "file_id.diz"), "File_Id.Diz");
+  EXPECT_EQ(fs().FindCaseBlind(root_, "file_id.diz", false).entry, "File_Id.Diz");
   Put("FILE_ID.diz", "");  // this process's own change, earlier in byte order
-  EXPECT_EQ(fs().FindCaseBlind(root_, "file_id.diz"), "FILE_ID.diz");
+  EXPECT_EQ(fs().FindCaseBlind(root_, "file_id.diz", false).entry, "FILE_ID.diz");
   disk_->ChildRemoves(At("FILE_ID.diz"));
-  EXPECT_EQ(fs().FindCaseBlind(root_, "file_id.diz"), "File_Id.Diz");
+  EXPECT_EQ(fs().FindCaseBlind(root_, "file_id.diz", false).entry, "File_Id.Diz");
   disk_->ChildRemoves(At("File_Id.Diz"));
-  EXPECT_EQ(fs().FindCaseBlind(root_, "file_id.diz"), std::nullopt);
-  EXPECT_EQ(fs().FindCaseBlind(root_, "OTHER"), "other");
+  EXPECT_EQ(fs().FindCaseBlind(root_, "file_id.diz", false).entry, std::nullopt);
+  EXPECT_EQ(fs().FindCaseBlind(root_, "OTHER", false).entry, "other");
 }
 
 // The path may come to lead to another directory: one moved away, another
@@ -245,13 +246,13 @@ TEST_P(FileSystemTest, CaseBlindLookupFollowsAReplacedDirectory) {
   Put("area/Old.Txt", "");
   ASSERT_EQ(fs().MakeDir(At("next")), 0);
   Put("next/New.Txt", "");
-  EXPECT_EQ(fs().FindCaseBlind(At("area"), "old.txt"), "Old.Txt");
+  EXPECT_EQ(fs().FindCaseBlind(At("area"), "old.txt", false).entry, "Old.Txt");
   disk_->ChildRenames(At("area"), At("moved"));
   disk_->ChildRenames(At("next"), At("area"));
-  EXPECT_EQ(fs().FindCaseBlind(At("area"), "old.txt"), std::nullopt);
-  EXPECT_EQ(fs().FindCaseBlind(At("area"), "new.txt"), "New.Txt");
-  EXPECT_EQ(fs().FindCaseBlind(At("moved"), "old.txt"), "Old.Txt");
-  EXPECT_EQ(fs().FindCaseBlind(At("gone"), "old.txt"), std::nullopt);
+  EXPECT_EQ(fs().FindCaseBlind(At("area"), "old.txt", false).entry, std::nullopt);
+  EXPECT_EQ(fs().FindCaseBlind(At("area"), "new.txt", false).entry, "New.Txt");
+  EXPECT_EQ(fs().FindCaseBlind(At("moved"), "old.txt", false).entry, "Old.Txt");
+  EXPECT_EQ(fs().FindCaseBlind(At("gone"), "old.txt", false).entry, std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -116,9 +116,9 @@ bool FakeFileSystem::Exists(const std::string& path) {
   return Walk(path, &absolute) == kDosOk && Find(absolute) != nullptr;
 }
 
-std::optional<std::string> FakeFileSystem::FindCaseBlind(const std::string& dir,
-                                                         std::string_view name) {
-  return index_.LookUp(dir, name);
+common::CaseBlindAnswer FakeFileSystem::FindCaseBlind(const std::string& dir, std::string_view name,
+                                                      bool as_written_missing) {
+  return index_.LookUp(dir, name, as_written_missing);
 }
 
 // The absolute form of a set-up path, "." and ".." taken away by name.

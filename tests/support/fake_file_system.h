@@ -58,7 +58,8 @@ class FakeFileSystem : public platform::FileSystem {
 
   int Stat(const std::string& path, platform::FileStatus* status) override;
   bool Exists(const std::string& path) override;
-  std::optional<std::string> FindCaseBlind(const std::string& dir, std::string_view name) override;
+  common::CaseBlindAnswer FindCaseBlind(const std::string& dir, std::string_view name,
+                                        bool as_written_missing) override;
   int ListDir(const std::string& path, std::vector<platform::DirEntry>* entries) override;
   int MakeDir(const std::string& path) override;
 

@@ -35,7 +35,7 @@ std::optional<std::string> FindInCurrentDir(std::string_view name) {
     };
     return common::CaseBlindIndex(watcher.get(), std::move(access));
   }();
-  return index.LookUp(".", name);
+  return index.LookUp(".", name).entry;
 }
 
 std::string NameToCreate(std::string_view name) {
