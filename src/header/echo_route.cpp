@@ -7,9 +7,9 @@
 #include "base/run_log.h"
 #include "base/settings.h"
 #include "base/text_ops.h"
+#include "dos/dos_path.h"
 #include "keyfile/box_line.h"
 #include "keyfile/keyword_file.h"
-#include "dos/dos_path.h"
 #include "platform/run_stop.h"
 
 namespace kalvrex {
@@ -26,14 +26,17 @@ bool BoxLineMatches(const Text<100>& box_line, const Text<100>& tag) {
 // The first filebox line of the area, as a box line. The tag is upper-cased
 // once a line has been read, and stays so for the log line.
 std::optional<Text<100>> FindBoxLine(Text<100>& tag, const Text<12>& keyword_file_name) {
-  for (int n = 1; n <= BoxCount; ++n) {
-    Text<100> box_line(CfgGetNth("filebox", keyword_file_name, static_cast<std::int16_t>(n), ""));
+  // The lines one by one, as CfgGetNth gives them, in one look at the file.
+  std::optional<Text<100>> found;
+  CfgFindNth("filebox", keyword_file_name, BoxCount, [&](const Text<80>& value) {
+    Text<100> box_line(value);
     UpperCase(tag);
     UpperCase(box_line);
     TrimLeft(box_line);
-    if (BoxLineMatches(box_line, tag)) return box_line;
-  }
-  return std::nullopt;
+    if (BoxLineMatches(box_line, tag)) found = box_line;
+    return found.has_value();
+  });
+  return found;
 }
 
 // The directory a matching box line names. Unlike BoxLineDir, the marks are

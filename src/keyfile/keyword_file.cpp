@@ -1,10 +1,14 @@
 #include "keyfile/keyword_file.h"
 
-#include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
-#include "platform/run_stop.h"
+#include "dos/dos_path.h"
 #include "dos/text_file.h"
+#include "platform/dos_error.h"
+#include "platform/host.h"
+#include "platform/run_stop.h"
 
 namespace kalvrex {
 
@@ -13,16 +17,13 @@ namespace {
 constexpr std::size_t kLineCapacity = 100;
 // A line of this length or more carries its key but never gives a value.
 constexpr std::size_t kValueLineLimit = 80;
+// A file changed this shortly before it was read may change again within
+// the same tick of its modification time: it is read again at the next call.
+constexpr std::int64_t kRacyWindowNs = 2'000'000'000;
 
 // Empty lines and lines with ";" in one of the first three columns.
 bool IsCommentOrEmpty(std::string_view line) {
   return line.empty() || line.substr(0, 3).find(';') != std::string_view::npos;
-}
-
-// Where the key first occurs in the upper-cased line, or npos.
-std::size_t KeyPosition(const std::string& upper_line, const std::string& upper_key) {
-  if (upper_key.empty()) return std::string::npos;
-  return upper_line.find(upper_key);
 }
 
 // From the first blank at or after the key to the end; one blank when none.
@@ -31,13 +32,37 @@ std::string ExtractedText(const std::string& upper_line, std::size_t key_pos) {
   return blank == std::string::npos ? std::string(" ") : upper_line.substr(blank);
 }
 
-// Calls visit(upper-cased line, key position) for every line that carries
-// the key, in file order, until visit returns false. Opening, reading and
-// closing are unchecked: the callers test the file beforehand.
-void ForEachKeyLine(const Text<100>& key, const Text<12>& file_name,
-                    const std::function<bool(const std::string&, std::size_t)>& visit) {
-  std::string upper_key = key.str();
-  CfgUpper(upper_key);
+// A line that carries a key, and where the key first occurs in it.
+struct KeyLine {
+  const std::string* line;
+  std::size_t key_pos;
+};
+
+// One keyword file as it was read: its upper-cased lines that are neither
+// empty nor comments, and for each key asked about, the lines carrying it.
+struct ReadKeywordFile {
+  platform::FileStatus status;
+  bool racy = true;
+  std::vector<std::string> lines;
+  std::map<std::string, std::vector<KeyLine>, std::less<>> by_key;
+};
+
+// The files read so far, by host path. A few at most: kalvrex.cfg and
+// autouue.cfg.
+std::map<std::string, ReadKeywordFile>& ReadFiles() {
+  static std::map<std::string, ReadKeywordFile> files;
+  return files;
+}
+
+bool SameFile(const platform::FileStatus& a, const platform::FileStatus& b) {
+  return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+         a.modified_ns == b.modified_ns;
+}
+
+// Reads every line; opening, reading and closing are unchecked: the callers
+// test the file beforehand.
+void ReadLines(const Text<12>& file_name, std::vector<std::string>* lines) {
+  lines->clear();
   platform::TextFile file;
   platform::StopOnError(platform::OpenText(file_name, &file), "CfgReader");
   std::string line;
@@ -46,12 +71,64 @@ void ForEachKeyLine(const Text<100>& key, const Text<12>& file_name,
     platform::StopOnError(platform::ReadLine(file, &line, kLineCapacity), "CfgReader");
     if (IsCommentOrEmpty(line)) continue;
     CfgUpper(line);
-    const auto pos = KeyPosition(line, upper_key);
-    if (pos == std::string::npos) continue;
-    if (!visit(line, pos)) break;
+    lines->push_back(line);
   }
   platform::StopOnError(error, "CfgReader");
   platform::StopOnError(platform::CloseText(file), "CfgReader");
+}
+
+// The file in its present state: the lines read before while the file is
+// the same one, unchanged (one look at it), else read afresh.
+ReadKeywordFile& Current(const Text<12>& file_name) {
+  std::string host_path;
+  platform::FileStatus status;
+  const bool found =
+      (platform::AsWrittenHostPath(file_name, &host_path) == 0 &&
+       platform::HostFiles().Stat(host_path, &status) == 0) ||
+      (platform::ToHostPath(file_name, platform::PathUse::kExisting, &host_path) == 0 &&
+       platform::HostFiles().Stat(host_path, &status) == 0);
+  if (!found) {
+    // Not there: the open below fails and ends the run with its error.
+    static ReadKeywordFile missing;
+    ReadLines(file_name, &missing.lines);
+    missing.by_key.clear();
+    return missing;
+  }
+  ReadKeywordFile& file = ReadFiles()[host_path];
+  if (!file.racy && SameFile(file.status, status)) return file;
+  const std::int64_t read_at = platform::HostClock().EpochNanoseconds();
+  ReadLines(file_name, &file.lines);
+  file.by_key.clear();
+  file.status = status;
+  file.racy = read_at - status.modified_ns < kRacyWindowNs;
+  return file;
+}
+
+// The lines that carry the key, in file order.
+const std::vector<KeyLine>& KeyLines(const Text<100>& key, const Text<12>& file_name) {
+  ReadKeywordFile& file = Current(file_name);
+  std::string upper_key = key.str();
+  CfgUpper(upper_key);
+  if (const auto known = file.by_key.find(upper_key); known != file.by_key.end()) {
+    return known->second;
+  }
+  std::vector<KeyLine> carrying;
+  if (!upper_key.empty()) {
+    for (const auto& line : file.lines) {
+      const auto pos = line.find(upper_key);
+      if (pos != std::string::npos) carrying.push_back({&line, pos});
+    }
+  }
+  return file.by_key.emplace(std::move(upper_key), std::move(carrying)).first->second;
+}
+
+// The value the n-th line carrying the key gives, counted from 1.
+Text<80> NthValue(const std::vector<KeyLine>& carrying, std::size_t n,
+                  const Text<100>& default_value) {
+  if (n < 1 || n > carrying.size()) return Text<80>(default_value);
+  const KeyLine& key_line = carrying[n - 1];
+  if (key_line.line->size() >= kValueLineLimit) return Text<80>(default_value);
+  return Text<80>(ExtractedText(*key_line.line, key_line.key_pos));
 }
 
 }  // namespace
@@ -71,36 +148,33 @@ void CfgUpper(std::string& text) {
 }
 
 Text<80> CfgGetValue(Text<100> key, Text<12> file_name, Text<100> default_value) {
-  Text<80> result = default_value;
-  ForEachKeyLine(key, file_name, [&](const std::string& line, std::size_t pos) {
+  for (const KeyLine& key_line : KeyLines(key, file_name)) {
     // Too long to give a value: the search goes on as if the key were absent.
-    if (line.size() >= kValueLineLimit) return true;
-    const std::string value = ExtractedText(line, pos);
-    if (!value.empty() && value != " ") result = Text<80>(value);
-    return false;
-  });
-  return result;
+    if (key_line.line->size() >= kValueLineLimit) continue;
+    const std::string value = ExtractedText(*key_line.line, key_line.key_pos);
+    if (!value.empty() && value != " ") return Text<80>(value);
+    break;
+  }
+  return Text<80>(default_value);
 }
 
 Text<80> CfgGetNth(Text<100> key, Text<12> file_name, std::int16_t n, Text<100> default_value) {
-  Text<80> result = default_value;
-  if (n < 1) return result;
-  std::int16_t seen = 0;
-  ForEachKeyLine(key, file_name, [&](const std::string& line, std::size_t pos) {
-    if (++seen < n) return true;
-    if (line.size() < kValueLineLimit) result = Text<80>(ExtractedText(line, pos));
-    return false;
-  });
-  return result;
+  if (n < 1) return Text<80>(default_value);
+  return NthValue(KeyLines(key, file_name), static_cast<std::size_t>(n), default_value);
+}
+
+std::int16_t CfgFindNth(Text<100> key, Text<12> file_name, std::int16_t last,
+                        const std::function<bool(const Text<80>& value)>& accept) {
+  const std::vector<KeyLine>& carrying = KeyLines(key, file_name);
+  for (std::int16_t n = 1; n <= last && n > 0; ++n) {
+    if (accept(NthValue(carrying, static_cast<std::size_t>(n), ""))) return n;
+  }
+  return 0;
 }
 
 std::int16_t CfgCountKey(Text<100> key, Text<12> file_name) {
-  std::int16_t count = 0;
-  ForEachKeyLine(key, file_name, [&](const std::string&, std::size_t) {
-    ++count;
-    return true;
-  });
-  return count;
+  const std::size_t count = KeyLines(key, file_name).size();
+  return static_cast<std::int16_t>(count);
 }
 
 }  // namespace kalvrex

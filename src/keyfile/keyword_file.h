@@ -1,8 +1,12 @@
 #pragma once
 // Values out of keyword files (kalvrex.cfg, autouue.cfg): one key and its
-// value a line. Every call opens the file in the current directory, reads it
-// from the top and closes it; nothing is kept between calls.
+// value a line, the file named relative to the current directory. Every
+// call answers from the file as it is at that moment: its lines are read
+// once and used again while one look shows the same file unchanged (device,
+// inode, size, modification time); a file modified within two seconds of
+// being read is read again, since a change in the same tick would not show.
 #include <cstdint>
+#include <functional>
 
 #include "base/bounded_text.h"
 
@@ -16,6 +20,11 @@ void CfgUpper(std::string& text);
 
 Text<80> CfgGetValue(Text<100> key, Text<12> file_name, Text<100> default_value);
 Text<80> CfgGetNth(Text<100> key, Text<12> file_name, std::int16_t n, Text<100> default_value);
+// The search of CfgGetNth's values for n = 1 to last in one call, so one
+// look at the file serves them all: the first n whose value (default
+// empty) is accepted, or 0.
+std::int16_t CfgFindNth(Text<100> key, Text<12> file_name, std::int16_t last,
+                        const std::function<bool(const Text<80>& value)>& accept);
 std::int16_t CfgCountKey(Text<100> key, Text<12> file_name);
 
 }  // namespace kalvrex

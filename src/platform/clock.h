@@ -1,5 +1,6 @@
 #pragma once
 // The date with its day of the week, and the time of day.
+#include <cstdint>
 
 namespace kalvrex::platform {
 
@@ -17,6 +18,9 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual DateTime Now() = 0;
+  // The time on the file system's scale (nanoseconds since the epoch), to
+  // tell how recent a file's modification time is.
+  virtual std::int64_t EpochNanoseconds() = 0;
 };
 
 }  // namespace kalvrex::platform

@@ -19,4 +19,10 @@ DateTime PosixClock::Now() {
   return t;
 }
 
+std::int64_t PosixClock::EpochNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 }  // namespace kalvrex::platform

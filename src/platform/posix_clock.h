@@ -7,6 +7,7 @@ namespace kalvrex::platform {
 class PosixClock : public Clock {
  public:
   DateTime Now() override;
+  std::int64_t EpochNanoseconds() override;
 };
 
 }  // namespace kalvrex::platform

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "base/cp866.h"
 #include "support/fake_host.h"
 
@@ -130,6 +133,56 @@ TEST_F(KeywordFileTest, MissingFileIsReportedByTheTestAndStopsTheReaders) {
 TEST_F(KeywordFileTest, NamesAreFoundWithoutRegardToCase) {
   host.files.AddFile("/cfg/KALVREX.CFG", Line("Key v"));
   EXPECT_EQ(CfgFileOpenError("kalvrex.cfg"), 0);
+}
+
+// The search that EnterEchoDir makes over the filebox lines: the values as
+// CfgGetNth gives them, the first accepted number, or 0.
+TEST_F(KeywordFileTest, FindNthOffersTheValuesInTurn) {
+  const std::string l80 = "filebox " + std::string(72, 'x');
+  Write(Line("filebox A c:\\a") + Line(l80) + Line("filebox C c:\\c"));
+  std::vector<std::string> offered;
+  const auto offer_all = [&](const Text<80>& value) {
+    offered.push_back(value.str());
+    return false;
+  };
+  EXPECT_EQ(CfgFindNth("filebox", "test.cfg", 4, offer_all), 0);
+  EXPECT_EQ(offered, (std::vector<std::string>{" A C:\\A", "", " C C:\\C", ""}));
+  const auto is_c = [](const Text<80>& value) { return value.view().starts_with(" C"); };
+  EXPECT_EQ(CfgFindNth("filebox", "test.cfg", 3, is_c), 3);
+  EXPECT_EQ(CfgFindNth("filebox", "test.cfg", 2, is_c), 0);
+}
+
+// Read once, then answered from memory while the file is the same and
+// unchanged: an open that would fail now is never tried.
+TEST_F(KeywordFileTest, AnUnchangedFileIsNotReadAgain) {
+  Write(Line("DelHdr yes") + Line("filebox A c:\\a"));
+  EXPECT_EQ(CfgGetValue("DelHdr", "test.cfg", "DEF").str(), " YES");
+  host.files.FailOpen("/cfg/test.cfg", 5);
+  EXPECT_EQ(ExitCodeOf([] {
+              EXPECT_EQ(CfgGetValue("DelHdr", "test.cfg", "DEF").str(), " YES");
+              EXPECT_EQ(CfgGetNth("filebox", "test.cfg", 1, "").str(), " A C:\\A");
+              EXPECT_EQ(CfgCountKey("filebox", "test.cfg"), 1);
+            }),
+            -1);
+}
+
+// Every change is seen by the next call: new bytes of the same length, the
+// file replaced by another, a modification so recent that a second one
+// within the same tick would not show.
+TEST_F(KeywordFileTest, EveryChangeIsSeenByTheNextCall) {
+  Write(Line("Key one"));
+  EXPECT_EQ(CfgGetValue("Key", "test.cfg", "DEF").str(), " ONE");
+  Write(Line("Key two"));
+  EXPECT_EQ(CfgGetValue("Key", "test.cfg", "DEF").str(), " TWO");
+  host.files.AddFile("/cfg/next.cfg", Line("Key six"));
+  ASSERT_EQ(host.files.Rename("/cfg/next.cfg", "/cfg/test.cfg"), 0);
+  EXPECT_EQ(CfgGetValue("Key", "test.cfg", "DEF").str(), " SIX");
+
+  host.files.SetModified("/cfg/test.cfg", host.clock.epoch_ns - 1'000'000'000);
+  EXPECT_EQ(CfgGetValue("Key", "test.cfg", "DEF").str(), " SIX");
+  host.files.FailOpen("/cfg/test.cfg", 5);
+  EXPECT_EQ(ExitCodeOf([] { CfgGetValue("Key", "test.cfg", "DEF"); }), 5)
+      << "read within two seconds of its change, so read again";
 }
 
 TEST(CfgUpperTest, OnlyLatinLettersChange) {

@@ -13,6 +13,11 @@ namespace {
 
 constexpr std::size_t kMaxName = 255;  // as the host's file systems allow
 
+// Shared by every fake, so that a file of one test never passes for the
+// unchanged file of another that had the same path.
+std::uint64_t next_inode = 1;
+std::int64_t change_count = 1;
+
 std::vector<std::string> Split(const std::string& path) {
   std::vector<std::string> parts;
   std::size_t start = 0;
@@ -65,7 +70,8 @@ FakeFileSystem::FakeFileSystem()
 }
 
 FakeFileSystem::Node& FakeFileSystem::Create(const std::string& absolute, Node node) {
-  node.inode = next_inode_++;
+  node.inode = next_inode++;
+  node.modified_ns = change_count++;
   Node& made = nodes_[absolute] = std::move(node);
   Report(absolute, common::DirChange::Kind::kAdded);
   return made;
@@ -176,6 +182,12 @@ void FakeFileSystem::AddFile(const std::string& path, std::string_view bytes) {
   Node& node = nodes_[absolute];
   node.is_dir = false;
   node.bytes = std::make_shared<std::string>(bytes);
+  node.modified_ns = change_count++;
+}
+
+void FakeFileSystem::SetModified(const std::string& path, std::int64_t epoch_ns) {
+  const auto it = nodes_.find(Lexical(path));
+  if (it != nodes_.end()) it->second.modified_ns = epoch_ns;
 }
 
 void FakeFileSystem::SetReadOnly(const std::string& path, bool read_only) {
@@ -234,6 +246,7 @@ int FakeFileSystem::Stat(const std::string& path, FileStatus* status) {
   status->size = node->bytes ? node->bytes->size() : 0;
   status->device = 1;
   status->inode = node->inode;
+  status->modified_ns = node->modified_ns;
   return kDosOk;
 }
 
@@ -275,10 +288,16 @@ int FakeFileSystem::Open(const std::string& path, OpenMode mode, FileHandle* han
     node = &Create(absolute, Node{false, false, std::make_shared<std::string>()});
   } else if (mode == OpenMode::kCreate) {
     node->bytes->clear();
+    nodes_[absolute].modified_ns = change_count++;
   }
   *handle = next_handle_++;
-  open_[*handle] = OpenFile{node->bytes, 0, mode != OpenMode::kRead};
+  open_[*handle] = OpenFile{node->bytes, 0, mode != OpenMode::kRead, absolute};
   return kDosOk;
+}
+
+void FakeFileSystem::Touch(const OpenFile& file) {
+  const auto it = nodes_.find(file.path);
+  if (it != nodes_.end() && it->second.bytes == file.bytes) it->second.modified_ns = change_count++;
 }
 
 FakeFileSystem::OpenFile* FakeFileSystem::Handle(FileHandle handle) {
@@ -316,6 +335,7 @@ int FakeFileSystem::Write(FileHandle handle, std::string_view data) {
   if (bytes.size() < file->pos + data.size()) bytes.resize(file->pos + data.size());
   bytes.replace(file->pos, data.size(), data);
   file->pos += data.size();
+  Touch(*file);
   return kDosOk;
 }
 
@@ -338,6 +358,7 @@ int FakeFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
   if (file == nullptr) return kDosInvalidHandle;
   if (!file->writable) return kDosAccessDenied;
   file->bytes->resize(size);
+  Touch(*file);
   return kDosOk;
 }
 

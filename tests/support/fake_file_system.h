@@ -27,6 +27,9 @@ class FakeFileSystem : public platform::FileSystem {
   void AddFile(const std::string& path, std::string_view bytes);
   void AddDir(const std::string& path);
   void SetReadOnly(const std::string& path, bool read_only);
+  // Every change of a file moves its modification time on by one
+  // nanosecond of a count shared by all fakes; a test may set it.
+  void SetModified(const std::string& path, std::int64_t epoch_ns);
 
   bool Exists(const std::string& path) const;
   bool IsDir(const std::string& path) const;
@@ -83,6 +86,7 @@ class FakeFileSystem : public platform::FileSystem {
     bool read_only = false;
     std::shared_ptr<std::string> bytes;  // shared with open handles
     std::uint64_t inode = 0;
+    std::int64_t modified_ns = 0;
   };
   // Reports changes to watched directories as the kernel does.
   class Watcher : public common::DirWatcher {
@@ -99,6 +103,7 @@ class FakeFileSystem : public platform::FileSystem {
     std::shared_ptr<std::string> bytes;
     std::uint64_t pos = 0;
     bool writable = false;
+    std::string path;  // where it was opened, to date its changes
   };
   struct WriteFault {
     int at = 0;  // the write call number
@@ -111,6 +116,7 @@ class FakeFileSystem : public platform::FileSystem {
   const Node* Find(const std::string& absolute) const;
   int PendingWriteFault();
   OpenFile* Handle(platform::FileHandle handle);
+  void Touch(const OpenFile& file);
   void MoveTree(const std::string& from, const std::string& to);
   // Every new or removed node goes through these, for the change reports.
   Node& Create(const std::string& absolute, Node node);
@@ -125,7 +131,6 @@ class FakeFileSystem : public platform::FileSystem {
   std::string cwd_ = "/";
   platform::FileHandle next_handle_ = 3;
   int write_calls_ = 0;
-  std::uint64_t next_inode_ = 1;
   std::map<std::string, int> listings_;
   bool watch_available_ = true;
   bool changes_lost_ = false;

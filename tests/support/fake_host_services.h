@@ -63,6 +63,9 @@ class FakeClock : public platform::Clock {
  public:
   DateTime now{1999, 12, 1, 3, 9, 5, 3};  // Wednesday 1 December 1999, 09:05:03
   DateTime Now() override { return now; }
+  // Far past the fake file system's modification times, so none is recent.
+  std::int64_t epoch_ns = 944'039'103'000'000'000;
+  std::int64_t EpochNanoseconds() override { return epoch_ns; }
 };
 
 class FakeEnvironment : public platform::Environment {
