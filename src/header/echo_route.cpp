@@ -18,22 +18,23 @@ namespace {
 
 // The tag matches a box line that begins with it and a blank; an empty tag
 // matches nothing.
-bool BoxLineMatches(const Text<100>& box_line, const Text<100>& tag) {
-  return !tag.empty() && box_line.view().starts_with(tag.view()) && box_line.size() > tag.size() &&
+bool BoxLineMatches(std::string_view box_line, std::string_view tag) {
+  return !tag.empty() && box_line.starts_with(tag) && box_line.size() > tag.size() &&
          box_line[tag.size()] == ' ';
 }
 
 // The first filebox line of the area, as a box line. The tag is upper-cased
 // once a line has been read, and stays so for the log line.
 std::optional<Text<100>> FindBoxLine(Text<100>& tag, const Text<12>& keyword_file_name) {
-  // The lines one by one, as CfgGetNth gives them, in one look at the file.
+  // The lines one by one, as CfgGetNth gives them (upper-cased already), in
+  // one look at the file; only the matching one is copied.
+  if (BoxCount > 0) UpperCase(tag);
   std::optional<Text<100>> found;
-  CfgFindNth("filebox", keyword_file_name, BoxCount, [&](const Text<80>& value) {
-    Text<100> box_line(value);
-    UpperCase(tag);
-    UpperCase(box_line);
-    TrimLeft(box_line);
-    if (BoxLineMatches(box_line, tag)) found = box_line;
+  CfgFindNth("filebox", keyword_file_name, BoxCount, [&](std::string_view value) {
+    const auto start = value.find_first_not_of(' ');
+    if (start == std::string_view::npos) return false;
+    const std::string_view box_line = value.substr(start);
+    if (BoxLineMatches(box_line, tag.view())) found = Text<100>(box_line);
     return found.has_value();
   });
   return found;

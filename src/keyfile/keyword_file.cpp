@@ -164,10 +164,20 @@ Text<80> CfgGetNth(Text<100> key, Text<12> file_name, std::int16_t n, Text<100> 
 }
 
 std::int16_t CfgFindNth(Text<100> key, Text<12> file_name, std::int16_t last,
-                        const std::function<bool(const Text<80>& value)>& accept) {
+                        const std::function<bool(std::string_view value)>& accept) {
   const std::vector<KeyLine>& carrying = KeyLines(key, file_name);
   for (std::int16_t n = 1; n <= last && n > 0; ++n) {
-    if (accept(NthValue(carrying, static_cast<std::size_t>(n), ""))) return n;
+    // CfgGetNth's value without the copy: the extracted text, or the empty
+    // default for a long line or a number past the last line.
+    std::string_view value;
+    const auto i = static_cast<std::size_t>(n - 1);
+    if (i < carrying.size() && carrying[i].line->size() < kValueLineLimit) {
+      const std::string& line = *carrying[i].line;
+      const auto blank = line.find(' ', carrying[i].key_pos);
+      value =
+          blank == std::string::npos ? std::string_view(" ") : std::string_view(line).substr(blank);
+    }
+    if (accept(value)) return n;
   }
   return 0;
 }

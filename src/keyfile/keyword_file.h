@@ -7,6 +7,7 @@
 // being read is read again, since a change in the same tick would not show.
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 #include "base/bounded_text.h"
 
@@ -24,7 +25,7 @@ Text<80> CfgGetNth(Text<100> key, Text<12> file_name, std::int16_t n, Text<100> 
 // look at the file serves them all: the first n whose value (default
 // empty) is accepted, or 0.
 std::int16_t CfgFindNth(Text<100> key, Text<12> file_name, std::int16_t last,
-                        const std::function<bool(const Text<80>& value)>& accept);
+                        const std::function<bool(std::string_view value)>& accept);
 std::int16_t CfgCountKey(Text<100> key, Text<12> file_name);
 
 }  // namespace kalvrex

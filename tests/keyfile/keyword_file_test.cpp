@@ -141,13 +141,13 @@ TEST_F(KeywordFileTest, FindNthOffersTheValuesInTurn) {
   const std::string l80 = "filebox " + std::string(72, 'x');
   Write(Line("filebox A c:\\a") + Line(l80) + Line("filebox C c:\\c"));
   std::vector<std::string> offered;
-  const auto offer_all = [&](const Text<80>& value) {
-    offered.push_back(value.str());
+  const auto offer_all = [&](std::string_view value) {
+    offered.emplace_back(value);
     return false;
   };
   EXPECT_EQ(CfgFindNth("filebox", "test.cfg", 4, offer_all), 0);
   EXPECT_EQ(offered, (std::vector<std::string>{" A C:\\A", "", " C C:\\C", ""}));
-  const auto is_c = [](const Text<80>& value) { return value.view().starts_with(" C"); };
+  const auto is_c = [](std::string_view value) { return value.starts_with(" C"); };
   EXPECT_EQ(CfgFindNth("filebox", "test.cfg", 3, is_c), 3);
   EXPECT_EQ(CfgFindNth("filebox", "test.cfg", 2, is_c), 0);
 }
