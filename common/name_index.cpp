@@ -18,8 +18,12 @@ bool CaseBlindIndex::FoldedEqual::operator()(std::string_view a, std::string_vie
   return SameNameCaseBlind(a, b);
 }
 
-CaseBlindIndex::CaseBlindIndex(DirWatcher* watcher, IndexedDirAccess access, std::size_t max_dirs)
-    : watcher_(watcher), access_(std::move(access)), max_dirs_(max_dirs == 0 ? 1 : max_dirs) {}
+CaseBlindIndex::CaseBlindIndex(DirWatcher* watcher, IndexedDirAccess access, std::size_t max_dirs,
+                               std::size_t index_from)
+    : watcher_(watcher),
+      access_(std::move(access)),
+      max_dirs_(max_dirs == 0 ? 1 : max_dirs),
+      index_from_(index_from) {}
 
 CaseBlindAnswer CaseBlindIndex::LookUp(const std::string& dir, std::string_view name,
                                        bool as_written_missing) {
@@ -57,6 +61,13 @@ CaseBlindAnswer CaseBlindIndex::FirstMatch(const std::string& dir, std::string_v
       DropAll();
     }
   }
+  if (small_.contains(dir)) {
+    // Listing a small directory costs no more than keeping its index.
+    const auto names = access_.list(dir);
+    if (!names) return {};
+    if (names->size() >= index_from_) small_.erase(dir);
+    return {FirstCaseBlindMatch(*names, name), true};
+  }
   auto it = dirs_.find(dir);
   if (it != dirs_.end()) {
     // The path may lead elsewhere now (a directory on the way renamed).
@@ -66,7 +77,9 @@ CaseBlindAnswer CaseBlindIndex::FirstMatch(const std::string& dir, std::string_v
       it = dirs_.end();
     }
   }
-  Dir* indexed = it != dirs_.end() ? &it->second : Fill(dir);
+  std::optional<std::vector<std::string>> listed;
+  Dir* indexed = it != dirs_.end() ? &it->second : Fill(dir, &listed);
+  if (indexed == nullptr && listed) return {FirstCaseBlindMatch(*listed, name), true};
   if (indexed == nullptr) return ByListing(dir, name);
   indexed->last_use = ++uses_;
   const auto [first, last] = indexed->names.equal_range(std::string(name));
@@ -82,7 +95,8 @@ CaseBlindAnswer CaseBlindIndex::FirstMatch(const std::string& dir, std::string_v
   return ByListing(dir, name);
 }
 
-CaseBlindIndex::Dir* CaseBlindIndex::Fill(const std::string& dir) {
+CaseBlindIndex::Dir* CaseBlindIndex::Fill(const std::string& dir,
+                                          std::optional<std::vector<std::string>>* listed) {
   if (watcher_ == nullptr) return nullptr;
   // Room first, so that a watch this directory shares is not given up.
   if (dirs_.size() >= max_dirs_) Evict();
@@ -90,11 +104,13 @@ CaseBlindIndex::Dir* CaseBlindIndex::Fill(const std::string& dir) {
   const int watch = watcher_->Watch(dir);
   if (watch < 0) return nullptr;
   const auto identity = access_.identify(dir);
-  const auto names = identity ? access_.list(dir) : std::nullopt;
-  if (!names) {
+  auto names = identity ? access_.list(dir) : std::nullopt;
+  if (!names || names->size() < index_from_) {
     bool shared = false;
     for (const auto& [path, other] : dirs_) shared = shared || other.watch == watch;
     if (!shared) watcher_->Unwatch(watch);
+    if (names && small_.size() < kMaxSmallDirs) small_.insert(dir);
+    *listed = std::move(names);
     return nullptr;
   }
   Dir& entry = dirs_[dir];

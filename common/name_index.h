@@ -44,8 +44,11 @@ struct CaseBlindAnswer {
 class CaseBlindIndex {
  public:
   // watcher may be null: then every miss lists. At most max_dirs directories
-  // are indexed at once; the one least recently asked about goes first.
-  CaseBlindIndex(DirWatcher* watcher, IndexedDirAccess access, std::size_t max_dirs = 64);
+  // are indexed at once; the one least recently asked about goes first. A
+  // directory of fewer than index_from entries is listed on every miss: that
+  // costs no more than its index would, and holds no memory.
+  CaseBlindIndex(DirWatcher* watcher, IndexedDirAccess access, std::size_t max_dirs = 64,
+                 std::size_t index_from = 128);
 
   // The entry that name stands for in dir, by LookUpCaseBlind's rule. A
   // caller that has just found the name as written missing says so, and
@@ -69,18 +72,24 @@ class CaseBlindIndex {
 
   CaseBlindAnswer FirstMatch(const std::string& dir, std::string_view name);
   CaseBlindAnswer ByListing(const std::string& dir, std::string_view name);
-  Dir* Fill(const std::string& dir);
+  // A new index of dir, or nothing: then *listed holds the listing made, if
+  // any (a directory too small to be worth an index is listed each time).
+  Dir* Fill(const std::string& dir, std::optional<std::vector<std::string>>* listed);
   void Apply(const std::vector<DirChange>& changes);
   void Drop(const std::string& dir);
   void DropAll();
   void Evict();
 
+  static constexpr std::size_t kMaxSmallDirs = 4096;
+
   DirWatcher* watcher_;
   IndexedDirAccess access_;
   std::size_t max_dirs_;
+  std::size_t index_from_;
   std::uint64_t uses_ = 0;
   std::unordered_map<std::string, Dir> dirs_;
-  std::vector<DirChange> changes_;  // reused between drains
+  std::unordered_set<std::string> small_;  // listed on every miss
+  std::vector<DirChange> changes_;         // reused between drains
 };
 
 }  // namespace kalvrex::common
