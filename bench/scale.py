@@ -16,7 +16,9 @@ Inputs (sizes from the environment, defaults in brackets):
   2N doubles the headers, the areas and the records (not the saved file's
   areas, so that the filebox lines searched per record stay the same).
 Each runs with no-op children (COMSPEC=/bin/true) and with the kit (COMSPEC
-unset: the built-in interpreter starts the kit's programs). Last, SCALE_KIT
+unset: the built-in interpreter starts the kit's programs); the saved file
+through the kit holds SCALE_KIT_RECORDS [5000] records (and twice that),
+since each record costs a kit archiver's start. Last, SCALE_KIT
 [1000] headers of 100 KB files through the kit against zip -0 making the
 same archives one by one, with and without a sync of each archive.
 """
@@ -34,6 +36,7 @@ AREAS = int(os.environ.get("SCALE_AREAS", "1000"))
 RECORDS = int(os.environ.get("SCALE_RECORDS", "100000"))
 SAVED_AREAS = int(os.environ.get("SCALE_SAVED_AREAS", "2000"))
 KIT_HEADERS = int(os.environ.get("SCALE_KIT", "1000"))
+KIT_RECORDS = int(os.environ.get("SCALE_KIT_RECORDS", "5000"))
 COUNTING = os.getpid() == 1  # in a PID namespace of our own
 TICK = os.sysconf("SC_CLK_TCK")
 
@@ -80,8 +83,8 @@ def areas(root, scale):
     return ["/h"], count * 10
 
 
-def saved(root, scale):
-    records = RECORDS * scale
+def saved(root, scale, kit=False):
+    records = (min(RECORDS, KIT_RECORDS) if kit else RECORDS) * scale
     lines = ["UseAUUEcfg NO", "MainBox ..\\IN", "DelHdr YES"]
     lines += [f"filebox AREA{j:05d} ..\\AREAS\\A{j:05d}" for j in range(SAVED_AREAS)]
     home = make_home(root, lines)
@@ -189,7 +192,7 @@ def environment(kit):
 def run_input(make, scale, kit, results):
     template = tempfile.mkdtemp(prefix="kalvrex-scale-")
     try:
-        args, units = make(template, scale)
+        args, units = make(template, scale, kit) if make is saved else make(template, scale)
         home = os.path.join(template, "home")
         wall, children, peak, own_cpu, total_cpu = measure(
             [os.path.join(home, "kalvrex")] + args, home, environment(kit))

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Kalvrex on large inputs at N and 2N, against the cost of its child starts;
 # see bench/README.md. Usage: bash bench/scale.sh [BUILD_DIR] (default: build)
-# A quick run: SCALE_N=200 SCALE_AREAS=50 SCALE_RECORDS=5000 SCALE_SAVED_AREAS=200 SCALE_KIT=100
+# A quick run: SCALE_N=200 SCALE_AREAS=50 SCALE_RECORDS=5000 SCALE_SAVED_AREAS=200 SCALE_KIT=100 SCALE_KIT_RECORDS=500
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)

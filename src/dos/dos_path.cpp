@@ -129,6 +129,9 @@ int Resolve(std::string_view dos_path, PathUse use, bool as_written_missing,
       *host_path = std::move(as_written);
       return kDosOk;
     }
+    // A lone name is missing as written in the very directory it is looked
+    // up in: that spelling need not be tried again.
+    as_written_missing = names.size() == 1;
   }
   for (std::size_t i = 0; i < names.size(); ++i) {
     const bool last = i + 1 == names.size();
@@ -182,6 +185,12 @@ int AsWrittenHostPath(std::string_view dos_path, std::string* host_path) {
 
 int ChangeDosDir(std::string_view dos_path) {
   if (dos_path.empty()) return kDosOk;
+  // Spelled as written at every step, the lookup's answer: the host says
+  // in one call whether it is a directory to go to.
+  std::string as_written;
+  if (AsWrittenHostPath(dos_path, &as_written) == 0 && HostFiles().ChangeDir(as_written) == 0) {
+    return kDosOk;
+  }
   std::string host_path;
   const int err = ToHostPath(dos_path, PathUse::kExisting, &host_path);
   // DOS has no "file not found" for a directory: any miss is a path not found.
