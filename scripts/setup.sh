@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libarchive-dev       # the no-loss check and the kit's RAR/LZH readers
   libdeflate-dev       # the kit's CRC-32
+  zlib1g-dev           # kit tests: compressed archives made at test time
   libgtest-dev libgmock-dev googletest   # unit tests
   libbenchmark-dev     # bench/
   zip unzip            # kit: pkzip / pkunzip back ends

@@ -1,11 +1,11 @@
 #include "kit/rar/rar_extract.h"
 
 #include "kit/backends/archive_reader.h"
-#include "kit/io/archive_target.h"
 #include "kit/base/kit_failure.h"
+#include "kit/io/archive_target.h"
 #include "kit/io/member_extract.h"
-#include "kit/names/member_name.h"
 #include "kit/io/member_output.h"
+#include "kit/names/member_name.h"
 #include "kit/rar/rar5_headers.h"
 #include "kit/rar/rar_blocks.h"
 #include "kit/rar/rar_format.h"
@@ -65,6 +65,7 @@ void CheckWritten(const std::string& path, const std::string& name, const Expect
 
 void ExtractOne(const std::string& path, const std::string& asked, bool overwrite) {
   ExpectedBytes expected = Expect(path, asked);
+  if (expected.size_known) CheckMemberSize(path, asked, expected.size);
   ArchiveReader reader = OpenArchiveReader(path, ReaderFormat::kRar);
   archive_entry* entry = nullptr;
   std::string name;
