@@ -114,3 +114,38 @@ TEST_F(ZipTest, DamagedArchivesAreRefused) {
 
 }  // namespace
 }  // namespace kalvrex::kit::testing
+
+namespace kalvrex::kit::testing {
+namespace {
+
+// The kit reads the central directory itself to check what unzip wrote: it
+// must find it where unzip does.
+TEST_F(ZipTest, TheCentralDirectoryIsFoundAsUnzipFindsIt) {
+  Write("FILE_ID.DIZ", "described\r\n");
+  ASSERT_EQ(Tool({"zip", "-q", "PLAIN.ZIP", "FILE_ID.DIZ"}).exit_code, 0);
+  ASSERT_EQ(Tool({"zip", "-q", "-fz", "WIDE.ZIP", "FILE_ID.DIZ"}).exit_code, 0);
+  ASSERT_EQ(::unlink(At("FILE_ID.DIZ").c_str()), 0);
+  const std::string plain = Read("PLAIN.ZIP");
+  // The end record is found behind an archive comment.
+  std::string commented = plain;
+  const std::string comment = "Uploaded to the BBS by its sysop\r\n";
+  commented[commented.size() - 2] = static_cast<char>(comment.size());
+  commented += comment;
+  Write("NOTE.ZIP", commented);
+  for (const char* archive : {"PLAIN.ZIP", "WIDE.ZIP", "NOTE.ZIP"}) {
+    SCOPED_TRACE(archive);
+    ASSERT_EQ(Tool({"unzip", "-tq", archive}).exit_code, 0);
+    RunResult run = Kit("pkunzip", {"-e", "-o", archive, "file_id.diz"});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(Read("file_id.diz"), "described\r\n");
+  }
+  const std::string cases[] = {plain.substr(0, plain.size() - 1), plain.substr(40),
+                               plain.substr(0, 30) + plain.substr(60)};
+  for (const std::string& damaged : cases) {
+    Write("BAD.ZIP", damaged);
+    EXPECT_NE(Kit("pkunzip", {"-e", "-o", "BAD.ZIP", "file_id.diz"}).exit_code, 0);
+  }
+}
+
+}  // namespace
+}  // namespace kalvrex::kit::testing

@@ -33,6 +33,7 @@ struct DirectoryPlace {
   std::uint64_t offset = 0;
   std::uint64_t size = 0;
   std::uint64_t count = 0;
+  std::uint64_t end_at = 0;  // where the end record (ZIP64's, if any) begins
 };
 
 [[noreturn]] void FailDamaged(const FileHandle& file, const std::string& what) {
@@ -53,21 +54,27 @@ DirectoryPlace FindDirectory(const FileHandle& file) {
     if (Le16(tail, at + 4) != 0 || Le16(tail, at + 6) != 0) {
       Fail(file.name() + ": a multi-volume archive; refused");
     }
-    DirectoryPlace place{Le32(tail, at + 16), Le32(tail, at + 12), Le16(tail, at + 10)};
+    const std::uint64_t end_at = tail_start + at;
+    DirectoryPlace place{Le32(tail, at + 16), Le32(tail, at + 12), Le16(tail, at + 10), end_at};
     const bool wide =
         place.count == 0xFFFF || place.size == 0xFFFFFFFF || place.offset == 0xFFFFFFFF;
-    const std::uint64_t end_at = tail_start + at;
-    if (!wide || end_at < kEnd64LocatorSize) return place;
-    const std::string locator = ReadAt(file, end_at - kEnd64LocatorSize, kEnd64LocatorSize);
+    if (!wide || end_at < kEnd64LocatorSize + kEnd64Size) return place;
+    const std::uint64_t locator_at = end_at - kEnd64LocatorSize;
+    const std::string locator = ReadAt(file, locator_at, kEnd64LocatorSize);
     if (Le32(locator, 0) != kEnd64LocatorSignature) return place;
-    const std::string end64 = ReadAt(file, Le64(locator, 8), kEnd64Size);
+    // Bytes put in front of the archive move the record from where it is
+    // said to be; it then stands right before the locator.
+    std::uint64_t end64_at = Le64(locator, 8);
+    std::string end64 = ReadAt(file, end64_at, kEnd64Size);
     if (end64.size() != kEnd64Size || Le32(end64, 0) != kEnd64Signature) {
-      FailDamaged(file, "ZIP64 end record");
+      end64_at = locator_at - kEnd64Size;
+      end64 = ReadAt(file, end64_at, kEnd64Size);
     }
+    if (Le32(end64, 0) != kEnd64Signature) FailDamaged(file, "ZIP64 end record");
     if (Le32(end64, 16) != 0 || Le32(end64, 20) != 0) {
       Fail(file.name() + ": a multi-volume archive; refused");
     }
-    return {Le64(end64, 48), Le64(end64, 40), Le64(end64, 32)};
+    return {Le64(end64, 48), Le64(end64, 40), Le64(end64, 32), end64_at};
   }
   FailDamaged(file, "no end record");
 }
@@ -107,11 +114,22 @@ ZipEntryType TypeOf(unsigned made_by, std::uint32_t external, const std::string&
   return ZipEntryType::kFile;
 }
 
+// An archive with bytes put in front (a self-extracting program) whose
+// offsets were not moved: the directory still ends where the end record
+// begins, as unzip assumes too.
+bool DirectoryAt(const FileHandle& file, std::uint64_t offset) {
+  return ReadAt(file, offset, 4) == std::string_view("PK\x01\x02", 4);
+}
+
 }  // namespace
 
 std::vector<ZipEntry> ReadZipDirectory(const FileHandle& file) {
-  const DirectoryPlace place = FindDirectory(file);
+  DirectoryPlace place = FindDirectory(file);
   const std::uint64_t file_size = FileSize(file);
+  if (place.count > 0 && !DirectoryAt(file, place.offset) && place.size <= place.end_at &&
+      DirectoryAt(file, place.end_at - place.size)) {
+    place.offset = place.end_at - place.size;
+  }
   if (place.offset > file_size || place.size > file_size - place.offset ||
       place.count > place.size / kEntrySize) {
     FailDamaged(file, "central directory out of place");
