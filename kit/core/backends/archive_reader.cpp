@@ -79,14 +79,14 @@ void CopyEntryData(struct archive* reader, archive_entry* entry, const std::stri
     out.WriteAt(static_cast<std::uint64_t>(offset),
                 std::string_view(static_cast<const char*>(block), size));
   }
-  // A hole at the end leaves the file short of its size.
-  if (Libarchive().size_is_set(entry) && Libarchive().size(entry) > 0 &&
-      static_cast<std::uint64_t>(Libarchive().size(entry)) > kMaxMemberSize) {
-    Fail(out.target() + ": the member is larger than 1 MiB; refused");
-  }
-  if (Libarchive().size_is_set(entry) &&
-      ::ftruncate(out.file().fd(), Libarchive().size(entry)) != 0) {
-    FailSystem(out.target(), errno);
+  // A hole at the end leaves the file short of its size; the size itself
+  // must not take the file past the limit.
+  if (Libarchive().size_is_set(entry)) {
+    const la_int64_t size = Libarchive().size(entry);
+    if (size < 0 || static_cast<std::uint64_t>(size) > kMaxMemberSize) {
+      Fail(out.target() + ": the member is larger than 1 MiB; refused");
+    }
+    if (::ftruncate(out.file().fd(), size) != 0) FailSystem(out.target(), errno);
   }
 }
 

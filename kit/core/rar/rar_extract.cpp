@@ -1,11 +1,11 @@
 #include "kit/rar/rar_extract.h"
 
 #include "kit/backends/archive_reader.h"
-#include "kit/base/kit_failure.h"
 #include "kit/io/archive_target.h"
+#include "kit/base/kit_failure.h"
 #include "kit/io/member_extract.h"
-#include "kit/io/member_output.h"
 #include "kit/names/member_name.h"
+#include "kit/io/member_output.h"
 #include "kit/rar/rar5_headers.h"
 #include "kit/rar/rar_blocks.h"
 #include "kit/rar/rar_format.h"
