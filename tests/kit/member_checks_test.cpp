@@ -277,6 +277,21 @@ TEST_F(MemberChecksTest, MembersThatAreNotPlainFilesAreRefused) {
   EXPECT_EQ(Read("file_id.diz"), "lzh\r\n");
 }
 
+// unzip reads the local header; the kit holds what it wrote against the
+// central directory as well.
+TEST_F(MemberChecksTest, AZipMemberUnlikeItsRecordIsRefused) {
+  ZipMember longer = StoredMember("FILE_ID.DIZ", "description\r\n");
+  longer.size += 1;
+  ZipMember other_crc = StoredMember("FILE_ID.DIZ", "description\r\n");
+  other_crc.crc ^= 1;
+  for (const ZipMember& member : {longer, other_crc}) {
+    Write("T.ZIP", ZipArchive({member}));
+    RunResult run = Kit("pkunzip", {"-e", "-o", "T.ZIP", "file_id.diz"});
+    EXPECT_NE(run.exit_code, 0);
+    EXPECT_EQ(DirNames(dir()), std::vector<std::string>{"T.ZIP"});
+  }
+}
+
 // 2 GiB of zeros in a 2 MB archive: refused by its record before anything is
 // started (no unzip on PATH), and when its record lies, stopped at the limit.
 TEST_F(MemberChecksTest, AZipBombIsRefusedWithoutFillingTheDisk) {
