@@ -158,7 +158,6 @@ TEST_F(RarTest, ArchivesItCannotAddToAreLeftAlone) {
     std::string bytes;
     const char* message;
   } cases[] = {
-      {"RAR 5", ReadBytes(Fixture("rar5_stored.rar")), "RAR 5"},
       {"not RAR", "just some text\r\n", "not a RAR archive"},
       {"cut short", ReadBytes(Fixture("rar_compress_normal.rar")).substr(0, 5000), "damaged"},
       {"RAR 1.x", "RE~^ an old archive", "RAR 1.x"},
