@@ -47,7 +47,7 @@ class ChildFileSizeLimit {
 
 }  // namespace
 
-std::string FindTool(std::string_view name) {
+std::optional<std::string> LookUpTool(std::string_view name) {
   struct stat self {};
   const bool know_self = ::stat("/proc/self/exe", &self) == 0;
   const char* path_env = std::getenv("PATH");
@@ -60,7 +60,11 @@ std::string FindTool(std::string_view name) {
                                  if (know_self && SameFile(st, self)) return std::nullopt;
                                  return candidate;
                                });
-  if (found) return *found;
+  return found;
+}
+
+std::string FindTool(std::string_view name) {
+  if (auto found = LookUpTool(name)) return *found;
   Fail(std::string(name) + " not found on PATH (the kit needs the host's " + std::string(name) +
        ")");
 }
