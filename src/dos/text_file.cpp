@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/dos_error.h"
 #include "dos/dos_file.h"
+#include "platform/dos_error.h"
 #include "platform/host.h"
 
 namespace kalvrex::platform {
@@ -52,7 +52,8 @@ int ClosingMarkAt(FileHandle handle, std::uint64_t size, std::uint64_t* end) {
   std::size_t have = 0;
   while (have < size - start) {
     std::size_t got = 0;
-    if (const int err = HostFiles().Read(handle, tail + have, size - start - have, &got)) return err;
+    if (const int err = HostFiles().Read(handle, tail + have, size - start - have, &got))
+      return err;
     if (got == 0) break;
     have += got;
   }
@@ -105,7 +106,8 @@ int ReadLine(TextFile& file, std::string* line, std::size_t capacity) {
     if (!more) return kDosOk;  // the last line had no line end
     const char* begin = file.buffer.data() + file.pos;
     const char* end = file.buffer.data() + file.buffer.size();
-    const char* stop = std::find_if(begin, end, [](char c) { return c == '\r' || c == kCtrlZ; });
+    const char* stop =
+        std::find_if(begin, end, [](char c) { return c == '\r' || c == '\n' || c == kCtrlZ; });
     // Only what fits is kept; the rest of a long line is read past in chunks.
     const std::size_t room = capacity - std::min(capacity, line->size());
     line->append(begin, std::min(room, static_cast<std::size_t>(stop - begin)));
@@ -115,7 +117,8 @@ int ReadLine(TextFile& file, std::string* line, std::size_t capacity) {
       file.ended = true;
       return kDosOk;
     }
-    ++file.pos;  // the CR; an LF right after it belongs to the line end
+    ++file.pos;  // the CR or bare LF; an LF right after a CR belongs to its line end
+    if (*stop == '\n') return kDosOk;
     if (const int err = Fill(file, &more)) return err;
     if (more && file.buffer[file.pos] == '\n') ++file.pos;
     return kDosOk;

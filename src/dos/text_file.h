@@ -1,6 +1,6 @@
 #pragma once
-// DOS text files: a CR ends a line, an LF right after it belongs to the line
-// end, a bare LF is an ordinary character, the first Ctrl-Z ends the text, a
+// DOS text files as a Linux box has them too: a CR, a CR LF or a bare LF
+// ends a line (files saved by Linux editors and tools), the first Ctrl-Z ends the text, a
 // line longer than its receiving text is cut and the rest of it skipped.
 // Names are DOS path texts, relative to the current directory.
 #include <cstddef>

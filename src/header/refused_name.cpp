@@ -30,15 +30,6 @@ std::string_view TrimBlanks(std::string_view name) {
   return name.substr(first, last - first + 1);
 }
 
-// Control characters would reach the terminal and break the log's lines.
-std::string Printable(std::string_view name) {
-  std::string shown(name);
-  for (char& c : shown) {
-    if (IsControl(c)) c = '?';
-  }
-  return shown;
-}
-
 }  // namespace
 
 bool IsRefusedName(std::string_view name) {
@@ -51,7 +42,7 @@ bool IsRefusedName(std::string_view name) {
 }
 
 void ReportRefusedName(std::string_view name) {
-  ReportError(Cat("ERROR : Недопустимое имя файла : "_cp, Printable(name)));
+  ReportError(Cat("ERROR : Недопустимое имя файла : "_cp, name));
 }
 
 }  // namespace kalvrex

@@ -38,8 +38,8 @@ TEST_F(HeaderFileTest, FileNameIsColumnsNineToTwentyOfTheFirstFileLine) {
       {"last line without line end", "Subj:   news\r\nFile:   NEWS.TXT", "NEWS.TXT"},
       {"first file line wins", "File:   ONE.TXT\r\nFile:   TWO.TXT\r\n", "ONE.TXT"},
       {"label inside a subject", "Subj:   see File: X\r\nFile:   NEWS.TXT\r\n", "see File: X"},
-      // A bare LF is an ordinary character, as the DOS reader sees it.
-      {"bare LF joins lines", "Subj:   a\nFile:   B.TXT\r\n", "a\nFile:   B."},
+      // A header that a Linux tool wrote.
+      {"bare LF ends a line", "Subj:   a\nFile:   B.TXT\n", "B.TXT"},
       {"CR alone ends a line", "Subj:   a\rFile:   B.TXT\r", "B.TXT"},
       {"NUL bytes are characters", std::string("File:   A\0B.TXT\r\n", 18),
        std::string("A\0B.TXT", 7)},
