@@ -150,6 +150,35 @@ int WriteLine(TextFile& file, std::string_view text) {
   return WriteText(file, line);
 }
 
+int AppendPoint(TextFile& file, std::uint64_t* length, bool* at_line_start) {
+  *length = 0;
+  *at_line_start = true;
+  if (file.handle == kNoFile || file.for_input) return kDosNotOpenForOutput;
+  if (const int err = HostFiles().Size(file.handle, length)) return err;
+  if (*length == 0) return kDosOk;
+  const std::uint64_t start = *length - std::min<std::uint64_t>(*length, 2);
+  if (const int err = HostFiles().Seek(file.handle, start)) return err;
+  char tail[2] = {};
+  std::size_t got = 0;
+  if (const int err = HostFiles().Read(file.handle, tail, *length - start, &got)) return err;
+  *at_line_start = got == 2 && tail[0] == '\r' && tail[1] == '\n';
+  return HostFiles().Seek(file.handle, *length);
+}
+
+int CutText(TextFile& file, std::uint64_t length) {
+  if (file.handle == kNoFile || file.for_input) return kDosNotOpenForOutput;
+  if (const int err = HostFiles().Truncate(file.handle, length)) return err;
+  return HostFiles().Seek(file.handle, length);
+}
+
+int CutTextFile(std::string_view dos_name, std::uint64_t length) {
+  FileHandle handle = kNoFile;
+  if (const int err = OpenDosFile(dos_name, OpenMode::kReadWrite, &handle)) return err;
+  const int err = HostFiles().Truncate(handle, length);
+  const int close_err = HostFiles().Close(handle);
+  return err != kDosOk ? err : close_err;
+}
+
 int CloseText(TextFile& file) {
   if (file.handle == kNoFile) return kDosOk;
   const int err = HostFiles().Close(file.handle);

@@ -12,6 +12,7 @@
 #include "dos/dir_search.h"
 #include "dos/dos_file.h"
 #include "dos/dos_path.h"
+#include "header/described_file.h"
 #include "header/header_file.h"
 #include "header/refused_name.h"
 #include "platform/run_stop.h"
@@ -27,50 +28,75 @@ namespace {
   platform::EndRun(4);
 }
 
-// The part of the described file's name that the commands use.
-bool RefuseCurrentFile() {
-  const Text<12> used(CurrentFile);
-  if (!IsRefusedName(used)) return false;
-  ReportRefusedName(used);
-  return true;
-}
-
 void EraseHeader(const std::string& header_name) {
   if (platform::EraseDosFile(header_name) != 0) {
     ReportError(Cat("ERROR : нет доступа к файлу : "_cp, header_name));
   }
 }
 
-// One header's road: name, description, packing, listing, erasing. A name
-// from the network that could change a command stops the road, and the
-// header stays for the sysop to look at.
-void ProcessHeader(const std::string& header_name) {
+constexpr int kRefused = 6;
+constexpr int kFileKept = 7;
+
+// The part of the described file's name that the commands use. 0 when the
+// road goes on; a refused name ends it with its exit code, a file that is
+// not there yet ends it with none: the header waits.
+int StopsAt(const Text<100>& file, const std::string& header_name, bool* stop) {
+  switch (CheckDescribedFile(Text<12>(file), header_name)) {
+    case DescribedFile::kReady:
+      *stop = false;
+      return 0;
+    case DescribedFile::kRefused:
+      *stop = true;
+      return kRefused;
+    case DescribedFile::kWaiting:
+      break;
+  }
+  *stop = true;
+  return 0;
+}
+
+// One header's road: name, description, packing, listing, erasing. Returns
+// the exit code the run owes for it (0 when none). A header that goes
+// wrong stays for the sysop or a later run; the scan goes on without it.
+int ProcessHeader(const std::string& header_name) {
   if (IsRefusedName(header_name)) {
     ReportRefusedName(header_name);
-    return;
+    return kRefused;
   }
-  CurrentFile = HeaderFileName(header_name);
-  if (RefuseCurrentFile()) return;
+  const HeaderFileLine file_line = HeaderFileName(header_name);
+  if (file_line.problem != 0) return file_line.problem;
+  CurrentFile = file_line.name;
+  bool stop = false;
+  if (const int problem = StopsAt(CurrentFile, header_name, &stop); stop) return problem;
+  bool packed = true;
   if (UseArchiveDescription(CurrentFile) != 0 || IsYes(Settings.OverwriteDIZ)) {
     CurrentFile = WriteDescription(header_name, Settings.From, CurrentFile);
     // The file line the description reader took may name another file.
-    if (RefuseCurrentFile()) return;
-    PackWithDescription(CurrentFile, header_name);
-    AppendFilesBbs(CurrentFile);
+    if (const int problem = StopsAt(CurrentFile, header_name, &stop); stop) return problem;
+    packed = PackWithDescription(CurrentFile, header_name);
+    // A kept file is not listed: files.bbs names only what is there.
+    if (packed) AppendFilesBbs(CurrentFile);
   } else {
-    PackHeaderOnly(CurrentFile, header_name);
+    packed = PackHeaderOnly(CurrentFile, header_name);
   }
+  if (!packed) return kFileKept;
   if (IsYes(Settings.DelHdr)) EraseHeader(header_name);
+  return 0;
 }
 
 }  // namespace
 
-void ScanHeaderDir(Text<100> dir) {
+int ScanHeaderDir(Text<100> dir) {
   if (platform::ChangeDosDir(dir) != 0) FailEnterDir(dir);
   // A search that fails, or finds nothing, ends the scan without a word.
   std::vector<std::string> header_names;
   platform::FindHeaderFiles(&header_names);
-  for (const std::string& header_name : header_names) ProcessHeader(header_name);
+  int first_problem = 0;
+  for (const std::string& header_name : header_names) {
+    const int problem = ProcessHeader(header_name);
+    if (first_problem == 0) first_problem = problem;
+  }
+  return first_problem;
 }
 
 }  // namespace kalvrex

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/fake_home.h"
+#include "support/made_archive.h"
 
 namespace kalvrex::testing_archive {
 
@@ -33,7 +34,8 @@ class ArchiveTest : public fakes::FakeHomeTest {
   std::size_t LogMark() const { return LogLines().size(); }
   std::vector<std::string> LogSince(std::size_t mark) const {
     const std::vector<std::string> lines = LogLines();
-    return std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(std::min(mark, lines.size())), lines.end());
+    return std::vector<std::string>(
+        lines.begin() + static_cast<std::ptrdiff_t>(std::min(mark, lines.size())), lines.end());
   }
 
   // A new empty directory under /in, made current: one for each table case.
@@ -48,30 +50,8 @@ class ArchiveTest : public fakes::FakeHomeTest {
   int cases_ = 0;
 };
 
-using Members = std::vector<std::pair<std::string, std::string>>;
-
-// An archive with the given regular files, as libarchive writes the format
-// ("zip", "7zip", "pax"); the read-back check takes any format it reads.
-inline std::string MakeArchive(const Members& members, const char* format = "zip") {
-  std::vector<char> buffer(1 << 20);
-  std::size_t used = 0;
-  struct archive* a = archive_write_new();
-  archive_write_set_format_by_name(a, format);
-  archive_write_open_memory(a, buffer.data(), buffer.size(), &used);
-  for (const auto& [name, bytes] : members) {
-    struct archive_entry* entry = archive_entry_new();
-    archive_entry_set_pathname(entry, name.c_str());
-    archive_entry_set_filetype(entry, AE_IFREG);
-    archive_entry_set_perm(entry, 0644);
-    archive_entry_set_size(entry, static_cast<la_int64_t>(bytes.size()));
-    archive_write_header(a, entry);
-    archive_write_data(a, bytes.data(), bytes.size());
-    archive_entry_free(entry);
-  }
-  archive_write_close(a);
-  archive_write_free(a);
-  return std::string(buffer.data(), used);
-}
+using fakes::MakeArchive;
+using fakes::Members;
 
 // A real archive made by another program, from the shared fixtures.
 inline std::string ReadFixture(const std::string& name) {
@@ -94,7 +74,8 @@ inline std::string MemberBytes(const std::string& archive_bytes, const std::stri
     if (name != archive_entry_pathname(entry)) continue;
     char block[4096];
     la_ssize_t got = 0;
-    while ((got = archive_read_data(a, block, sizeof block)) > 0) bytes.append(block, static_cast<std::size_t>(got));
+    while ((got = archive_read_data(a, block, sizeof block)) > 0)
+      bytes.append(block, static_cast<std::size_t>(got));
     break;
   }
   archive_read_free(a);
