@@ -26,8 +26,12 @@ DescribedFile CheckDescribedFile(const Text<12>& name, std::string_view header_n
     ReportRefusedName(name.view());
     return DescribedFile::kRefused;
   }
+  // A FIFO or a device under the name is no file that has arrived: an
+  // archiver reading it would wait for ever.
   std::string path;
-  if (platform::ToHostPath(name.view(), platform::PathUse::kExisting, &path) != 0) {
+  platform::FileStatus status;
+  if (platform::ToHostPath(name.view(), platform::PathUse::kExisting, &path) != 0 ||
+      platform::HostFiles().Stat(path, &status) != 0 || status.is_dir || status.is_special) {
     LogLine(Cat("Файл "_cp, Unpadded(name), " не найден: "_cp, header_name, " оставлен."_cp));
     return DescribedFile::kWaiting;
   }

@@ -16,6 +16,7 @@ struct DirEntry {
 
 struct FileStatus {
   bool is_dir = false;
+  bool is_special = false;  // neither a regular file nor a directory: a FIFO, a device
   bool read_only = false;  // owner-write bit clear: the DOS read-only attribute
   std::uint64_t size = 0;
   bool executable = false;  // a regular file that this process may run

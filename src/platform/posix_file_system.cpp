@@ -112,6 +112,7 @@ int PosixFileSystem::Stat(const std::string& path, FileStatus* status) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return ErrorFor(path);
   status->is_dir = S_ISDIR(st.st_mode);
+  status->is_special = !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode);
   status->read_only = !OwnerMayWrite(st);
   status->size = static_cast<std::uint64_t>(st.st_size);
   status->executable = S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
