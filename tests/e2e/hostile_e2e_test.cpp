@@ -82,6 +82,8 @@ struct Row {
   std::map<std::string, std::string> env = {};
 };
 
+void PrintTo(const Row& row, std::ostream* os) { *os << row.what; }
+
 const std::string kListed = "NEWS.RAR    Weekly news\r\n";
 
 void WriteScanCase(const Box& box, const std::string& file_line, const std::string& file) {
@@ -89,6 +91,8 @@ void WriteScanCase(const Box& box, const std::string& file_line, const std::stri
   box.Write("IN/" + file, kBytes);
 }
 
+// One row a case: what the box holds, the walk, then what must hold after.
+// clang-format off
 const Row kRows[] = {
     {"Linux line ends in kalvrex.cfg and the header",
      [](const Box& b) {
@@ -96,214 +100,98 @@ const Row kRows[] = {
        b.Write("IN/NEWS.HDR", "Area:   R50.NEWS\nSubj:   Weekly news\nFile:   NEWS.TXT\n");
        b.Write("IN/NEWS.TXT", kBytes);
      },
-     {"/h"},
-     0,
-     "IN/NEWS.TXT",
-     "IN/NEWS.RAR",
-     {},
-     "IN/files.bbs",
-     kListed,
-     {},
-     ""},
+     {"/h"}, 0, "IN/NEWS.TXT", "IN/NEWS.RAR", {}, "IN/files.bbs", kListed, {}, ""},
     {"a padded File: value is proven packed and goes",
      [](const Box& b) { WriteScanCase(b, "NEWS.TXT   ", "NEWS.TXT"); },
-     {"/h"},
-     0,
-     "IN/NEWS.TXT",
-     "IN/NEWS.RAR",
-     {},
-     "IN/files.bbs",
-     kListed,
-     {},
-     ""},
+     {"/h"}, 0, "IN/NEWS.TXT", "IN/NEWS.RAR", {}, "IN/files.bbs", kListed, {}, ""},
     {"a CP866 name under the C locale is proven packed",
      [](const Box& b) { WriteScanCase(b, kCyrillicCp866, kCyrillicUtf8); },
-     {"/h"},
-     0,
-     std::string("IN/") + kCyrillicUtf8,
-     "IN/АБВ.RAR",
-     {},
-     "IN/files.bbs",
-     "АБВ.RAR     Weekly news\r\n",
-     {},
-     "",
-     {{"LANG", "C"}}},
+     {"/h"}, 0, std::string("IN/") + kCyrillicUtf8, "IN/АБВ.RAR", {}, "IN/files.bbs",
+     "АБВ.RAR     Weekly news\r\n", {}, "", {{"LANG", "C"}}},
     {"a header without a File: line does not stop the others",
      [](const Box& b) {
        b.Write("IN/BAD.HDR", "Subj:   only a subject\r\n");
        WriteScanCase(b, "NEWS.TXT", "NEWS.TXT");
      },
-     {"/h"},
-     6,
-     "IN/NEWS.TXT",
-     "IN/NEWS.RAR",
-     {},
-     "IN/files.bbs",
-     kListed,
-     {"IN/BAD.HDR"},
+     {"/h"}, 6, "IN/NEWS.TXT", "IN/NEWS.RAR", {}, "IN/files.bbs", kListed, {"IN/BAD.HDR"},
      "ERROR : файл BAD.HDR имеет неправельный формат"},
     {"a file that has not arrived: its header waits",
      [](const Box& b) { b.Write("IN/NEWS.HDR", Header("NEWS.TXT")); },
-     {"/h"},
-     0,
-     "",
-     "",
-     {},
-     "IN/files.bbs",
-     std::nullopt,
-     {"IN/NEWS.HDR"},
+     {"/h"}, 0, "", "", {}, "IN/files.bbs", std::nullopt, {"IN/NEWS.HDR"},
      "Файл NEWS.TXT не найден: NEWS.HDR оставлен."},
     {"a file still being received waits with its header",
      [](const Box& b) {
        WriteScanCase(b, "NEWS.TXT", "NEWS.TXT");
        b.StillWriting("IN/NEWS.TXT");
      },
-     {"/h"},
-     0,
-     "",
-     "",
-     {"IN/NEWS.TXT"},
-     "IN/files.bbs",
-     std::nullopt,
-     {"IN/NEWS.HDR"},
+     {"/h"}, 0, "", "", {"IN/NEWS.TXT"}, "IN/files.bbs", std::nullopt, {"IN/NEWS.HDR"},
      "Файл NEWS.TXT еще принимается: NEWS.HDR оставлен."},
     {"packing fails: no entry, the header stays, exit 7",
      [](const Box& b) { WriteScanCase(b, "NEWS.TXT", "NEWS.TXT"); },
-     {"/h"},
-     7,
-     "",
-     "",
-     {"IN/NEWS.TXT"},
-     "IN/files.bbs",
-     std::nullopt,
-     {"IN/NEWS.HDR"},
-     "Файл NEWS.TXT оставлен: архив NEWS.RAR его не содержит.",
-     {{"KALVREX_PATH", "/nonexistent"}}},
+     {"/h"}, 7, "", "", {"IN/NEWS.TXT"}, "IN/files.bbs", std::nullopt, {"IN/NEWS.HDR"},
+     "Файл NEWS.TXT оставлен: архив NEWS.RAR его не содержит.", {{"KALVREX_PATH", "/nonexistent"}}},
     {"an entry after a list without a final line end starts a fresh line",
      [](const Box& b) {
        b.Write("IN/files.bbs", "OLD.TXT     old");
        WriteScanCase(b, "NEWS.TXT", "NEWS.TXT");
      },
-     {"/h"},
-     0,
-     "IN/NEWS.TXT",
-     "IN/NEWS.RAR",
-     {},
-     "IN/files.bbs",
-     "OLD.TXT     old\r\n" + kListed,
-     {},
-     ""},
+     {"/h"}, 0, "IN/NEWS.TXT", "IN/NEWS.RAR", {}, "IN/files.bbs", "OLD.TXT     old\r\n" + kListed,
+     {}, ""},
     {"a received FILE_ID.DIZ is refused",
      [](const Box& b) {
        b.Write("IN/F.HDR", Header("FILE_ID.DIZ"));
        b.Write("IN/FILE_ID.DIZ", kBytes);
      },
-     {"/h"},
-     6,
-     "",
-     "",
-     {"IN/FILE_ID.DIZ"},
-     "IN/files.bbs",
-     std::nullopt,
-     {"IN/F.HDR"},
+     {"/h"}, 6, "", "", {"IN/FILE_ID.DIZ"}, "IN/files.bbs", std::nullopt, {"IN/F.HDR"},
      "ERROR : Недопустимое имя файла : FILE_ID.DIZ"},
     {"FILES.BBS is refused",
      [](const Box& b) {
        b.Write("IN/F.HDR", Header("FILES.BBS"));
        b.Write("IN/files.bbs", "OLD.TXT     old\r\n");
      },
-     {"/h"},
-     6,
-     "",
-     "",
-     {"IN/files.bbs"},
-     "IN/files.bbs",
-     "OLD.TXT     old\r\n",
-     {"IN/F.HDR"},
+     {"/h"}, 6, "", "", {"IN/files.bbs"}, "IN/files.bbs", "OLD.TXT     old\r\n", {"IN/F.HDR"},
      "ERROR : Недопустимое имя файла : FILES.BBS"},
     {"the program itself, with MainBox at the home, is refused",
      [](const Box& b) {
        b.Write("home/kalvrex.cfg", kConfigAtHome);
        b.Write("home/K.HDR", Header("KALVREX"));
      },
-     {"/h"},
-     6,
-     "",
-     "",
-     {"home/kalvrex"},
-     "home/files.bbs",
-     std::nullopt,
-     {"home/K.HDR"},
+     {"/h"}, 6, "", "", {"home/kalvrex"}, "home/files.bbs", std::nullopt, {"home/K.HDR"},
      "ERROR : Недопустимое имя файла : KALVREX"},
     {"KALVREX.CFG is refused",
      [](const Box& b) {
        b.Write("home/kalvrex.cfg", kConfigAtHome);
        b.Write("home/K.HDR", Header("KALVREX.CFG"));
      },
-     {"/h"},
-     6,
-     "",
-     "",
-     {"home/kalvrex.cfg"},
-     "home/files.bbs",
-     std::nullopt,
-     {"home/K.HDR"},
+     {"/h"}, 6, "", "", {"home/kalvrex.cfg"}, "home/files.bbs", std::nullopt, {"home/K.HDR"},
      "ERROR : Недопустимое имя файла : KALVREX.CFG"},
     {"a header naming another header is refused; that one is done",
      [](const Box& b) {
        b.Write("IN/A.HDR", Header("NEWS.HDR"));
        WriteScanCase(b, "NEWS.TXT", "NEWS.TXT");
      },
-     {"/h"},
-     6,
-     "IN/NEWS.TXT",
-     "IN/NEWS.RAR",
-     {},
-     "IN/files.bbs",
-     kListed,
-     {"IN/A.HDR"},
+     {"/h"}, 6, "IN/NEWS.TXT", "IN/NEWS.RAR", {}, "IN/files.bbs", kListed, {"IN/A.HDR"},
      "ERROR : Недопустимое имя файла : NEWS.HDR"},
     {"a FIFO named like a header neither hangs nor stops the scan",
      [](const Box& b) {
        b.Fifo("IN/F.HDR");
        WriteScanCase(b, "NEWS.TXT", "NEWS.TXT");
      },
-     {"/h"},
-     5,
-     "IN/NEWS.TXT",
-     "IN/NEWS.RAR",
-     {},
-     "IN/files.bbs",
-     kListed,
-     {"IN/F.HDR"},
+     {"/h"}, 5, "IN/NEWS.TXT", "IN/NEWS.RAR", {}, "IN/files.bbs", kListed, {"IN/F.HDR"},
      "ERROR : Не могу открыть файл : F.HDR"},
     {"a header linked to /dev/zero is a header that does not open",
      [](const Box& b) {
        b.Link("IN/Z.HDR", "/dev/zero");
        WriteScanCase(b, "NEWS.TXT", "NEWS.TXT");
      },
-     {"/h"},
-     5,
-     "IN/NEWS.TXT",
-     "IN/NEWS.RAR",
-     {},
-     "IN/files.bbs",
-     kListed,
-     {"IN/Z.HDR"},
+     {"/h"}, 5, "IN/NEWS.TXT", "IN/NEWS.RAR", {}, "IN/files.bbs", kListed, {"IN/Z.HDR"},
      "ERROR : Не могу открыть файл : Z.HDR"},
     {"a described FIFO is no file that has arrived",
      [](const Box& b) {
        b.Write("IN/NEWS.HDR", Header("NEWS.TXT"));
        b.Fifo("IN/NEWS.TXT");
      },
-     {"/h"},
-     0,
-     "",
-     "",
-     {},
-     "IN/files.bbs",
-     std::nullopt,
-     {"IN/NEWS.HDR"},
+     {"/h"}, 0, "", "", {}, "IN/files.bbs", std::nullopt, {"IN/NEWS.HDR"},
      "Файл NEWS.TXT не найден: NEWS.HDR оставлен."},
     {"files.bbs linked outside the tree is never written through",
      [](const Box& b) {
@@ -311,26 +199,12 @@ const Row kRows[] = {
        b.Link("IN/files.bbs", "../outside.txt");
        WriteScanCase(b, "NEWS.TXT", "NEWS.TXT");
      },
-     {"/h"},
-     5,
-     "IN/NEWS.TXT",
-     "IN/NEWS.RAR",
-     {"outside.txt"},
-     "outside.txt",
-     kBytes,
-     {"IN/NEWS.HDR"},
-     ""},
+     {"/h"}, 5, "IN/NEWS.TXT", "IN/NEWS.RAR", {"outside.txt"}, "outside.txt", kBytes,
+     {"IN/NEWS.HDR"}, ""},
     // The saved-headers walk.
     {"saved: a file that has not arrived waits",
      [](const Box& b) { b.Write("home/saved.txt", Header("NEWS.TXT")); },
-     {"saved.txt"},
-     0,
-     "",
-     "",
-     {"home/saved.txt"},
-     "NEWS/files.bbs",
-     std::nullopt,
-     {},
+     {"saved.txt"}, 0, "", "", {"home/saved.txt"}, "NEWS/files.bbs", std::nullopt, {},
      "Файл NEWS.TXT не найден: saved.txt оставлен."},
     {"saved: a file still being received waits",
      [](const Box& b) {
@@ -338,14 +212,7 @@ const Row kRows[] = {
        b.Write("NEWS/NEWS.TXT", kBytes);
        b.StillWriting("NEWS/NEWS.TXT");
      },
-     {"saved.txt"},
-     0,
-     "",
-     "",
-     {"NEWS/NEWS.TXT"},
-     "NEWS/files.bbs",
-     std::nullopt,
-     {},
+     {"saved.txt"}, 0, "", "", {"NEWS/NEWS.TXT"}, "NEWS/files.bbs", std::nullopt, {},
      "Файл NEWS.TXT еще принимается: saved.txt оставлен."},
     {"saved: packing fails, the entry is cut back, exit 7",
      [](const Box& b) {
@@ -353,71 +220,34 @@ const Row kRows[] = {
        b.Write("NEWS/NEWS.TXT", kBytes);
        b.Write("NEWS/files.bbs", "OLD.TXT     old\r\n");
      },
-     {"saved.txt"},
-     7,
-     "",
-     "",
-     {"NEWS/NEWS.TXT"},
-     "NEWS/files.bbs",
-     "OLD.TXT     old\r\n",
-     {},
-     "Файл NEWS.TXT оставлен: архив NEWS.RAR его не содержит.",
-     {{"KALVREX_PATH", "/nonexistent"}}},
+     {"saved.txt"}, 7, "", "", {"NEWS/NEWS.TXT"}, "NEWS/files.bbs", "OLD.TXT     old\r\n", {},
+     "Файл NEWS.TXT оставлен: архив NEWS.RAR его не содержит.", {{"KALVREX_PATH", "/nonexistent"}}},
     {"saved: packed and listed under the archive's spelling",
      [](const Box& b) {
        b.Write("home/saved.txt", Header("NEWS.TXT   "));
        b.Write("NEWS/NEWS.TXT", kBytes);
      },
-     {"saved.txt"},
-     0,
-     "NEWS/NEWS.TXT",
-     "NEWS/NEWS.RAR",
-     {"home/saved.txt"},
-     "NEWS/files.bbs",
-     kListed,
-     {},
-     ""},
+     {"saved.txt"}, 0, "NEWS/NEWS.TXT", "NEWS/NEWS.RAR", {"home/saved.txt"}, "NEWS/files.bbs",
+     kListed, {}, ""},
     {"saved: KALVREX.LOG is refused",
      [](const Box& b) {
        b.Write("home/kalvrex.cfg", kConfigAtHome);
-       b.Write("home/saved.txt",
-               "Area:   LOCAL\r\nSubj:   x\r\nFile:   KALVREX.LOG\r\n"
-               "Area:   R50.NEWS\r\nSubj:   Weekly news\r\nFile:   NEWS.TXT\r\n");
+       b.Write("home/saved.txt", "Area:   LOCAL\r\nSubj:   x\r\nFile:   KALVREX.LOG\r\n"
+                                 "Area:   R50.NEWS\r\nSubj:   Weekly news\r\nFile:   NEWS.TXT\r\n");
        b.Write("NEWS/NEWS.TXT", kBytes);
      },
-     {"saved.txt"},
-     6,
-     "NEWS/NEWS.TXT",
-     "NEWS/NEWS.RAR",
-     {},
-     "home/files.bbs",
-     std::nullopt,
-     {},
+     {"saved.txt"}, 6, "NEWS/NEWS.TXT", "NEWS/NEWS.RAR", {}, "home/files.bbs", std::nullopt, {},
      "ERROR : Недопустимое имя файла : KALVREX.LOG"},
     {"saved: the saved-headers file itself is refused",
      [](const Box& b) {
        b.Write("home/kalvrex.cfg", kConfigAtHome);
        b.Write("home/saved.txt", "Area:   LOCAL\r\nSubj:   x\r\nFile:   SAVED.TXT\r\n");
      },
-     {"saved.txt"},
-     6,
-     "",
-     "",
-     {"home/saved.txt"},
-     "home/files.bbs",
-     std::nullopt,
-     {},
+     {"saved.txt"}, 6, "", "", {"home/saved.txt"}, "home/files.bbs", std::nullopt, {},
      "ERROR : Недопустимое имя файла : SAVED.TXT"},
     {"saved: a FIFO as the saved-headers file does not hang the run",
      [](const Box& b) { b.Fifo("home/saved.txt"); },
-     {"saved.txt"},
-     5,
-     "",
-     "",
-     {},
-     "NEWS/files.bbs",
-     std::nullopt,
-     {},
+     {"saved.txt"}, 5, "", "", {}, "NEWS/files.bbs", std::nullopt, {},
      "ERROR : Файл saved.txt не найден."},
     {"saved: file_id.diz linked outside the tree is never written through",
      [](const Box& b) {
@@ -426,31 +256,18 @@ const Row kRows[] = {
        b.Write("home/saved.txt", Header("NEWS.TXT"));
        b.Write("NEWS/NEWS.TXT", kBytes);
      },
-     {"saved.txt"},
-     5,
-     "",
-     "",
-     {"outside.txt", "NEWS/NEWS.TXT"},
-     "NEWS/files.bbs",
-     std::nullopt,
-     {},
-     ""},
+     {"saved.txt"}, 5, "", "", {"outside.txt", "NEWS/NEWS.TXT"}, "NEWS/files.bbs", std::nullopt,
+     {}, ""},
     {"saved: escape sequences in an area tag reach the log as ?",
      [](const Box& b) {
        b.Write("home/saved.txt",
                "Area:   \x1b[2J\x1b[32mOK\r\nSubj:   Weekly news\r\nFile:   NEWS.TXT\r\n");
        b.Write("IN/NEWS.TXT", kBytes);
      },
-     {"saved.txt"},
-     0,
-     "IN/NEWS.TXT",
-     "IN/NEWS.RAR",
-     {},
-     "IN/files.bbs",
-     kListed,
-     {},
+     {"saved.txt"}, 0, "IN/NEWS.TXT", "IN/NEWS.RAR", {}, "IN/files.bbs", kListed, {},
      "Переход в каталог эхи: \"?[2J?[32MOK\" - ..\\IN\\"},
 };
+// clang-format on
 
 class HostileTest : public ::testing::TestWithParam<Row> {
  protected:
