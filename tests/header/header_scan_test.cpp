@@ -137,6 +137,41 @@ TEST_F(HeaderScanTest, HeaderWithoutFileLineStaysAndTheScanGoesOn) {
   EXPECT_EQ(Logged(Cat("ERROR : файл "_cp, "M.HDR", " имеет неправельный формат"_cp)), 1);
 }
 
+// A header whose file is not ready, or could not be packed, stays for a
+// later run, and files.bbs names nothing that is not there.
+TEST_F(HeaderScanTest, HeaderWaitsForItsFileOrForAnArchiveThatHoldsIt) {
+  struct Case {
+    const char* what;
+    bool file_there;
+    bool being_written;
+    bool archiver_works;
+    int exit_code;
+    std::string log_line;
+  };
+  const Case cases[] = {
+      {"not arrived", false, false, true, 0,
+       Cat("Файл "_cp, "NEWS.TXT", " не найден: "_cp, "NEWS.HDR", " оставлен."_cp)},
+      {"still being received", true, true, true, 0,
+       Cat("Файл "_cp, "NEWS.TXT", " еще принимается: "_cp, "NEWS.HDR", " оставлен."_cp)},
+      {"no archive made", true, false, false, 7,
+       Cat("Файл "_cp, "NEWS.TXT", " оставлен: архив "_cp, "NEWS", ".RAR его не содержит."_cp)},
+  };
+  for (const Case& c : cases) {
+    host.files.Remove(In("files.bbs"));
+    host.files.Remove(In("NEWS.TXT"));
+    host.files.AddFile(In("files.bbs"), "OLD\r\n");
+    host.files.AddFile(In("NEWS.HDR"), PlainHeader("NEWS.TXT"));
+    if (c.file_there) host.files.AddFile(In("NEWS.TXT"), "news");
+    host.files.SetBeingWritten(In("NEWS.TXT"), c.being_written);
+    if (!c.archiver_works) host.commands.effect = nullptr;
+    EXPECT_EQ(ScanHeaderDir("/in/"), c.exit_code) << c.what;
+    EXPECT_TRUE(Exists("NEWS.HDR")) << c.what;
+    EXPECT_EQ(Exists("NEWS.TXT"), c.file_there) << c.what;
+    EXPECT_EQ(Bbs(), "OLD\r\n") << c.what;
+    EXPECT_EQ(LogLines().back(), c.log_line) << c.what;
+  }
+}
+
 TEST_F(HeaderScanTest, HeaderWithARefusedNameIsLeftAlone) {
   for (const char* name : {"-R.HDR", "A B.HDR", "*.HDR"})
     host.files.AddFile(In(name), PlainHeader("NEWS.TXT"));
