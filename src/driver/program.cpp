@@ -127,10 +127,12 @@ int RunScanPlan() {
   return problem;
 }
 
+// A saved-headers file that does not open is the last work's end: 5, unless
+// the scan before it already owes a code.
 int RunSavedHeaders(std::string_view name) {
   if (CfgFileOpenError(name) == 0) return ProcessSavedHeaders(name, Settings.From);
   ReportError(Cat("ERROR : Файл "_cp, name, " не найден."_cp));
-  platform::EndRun(5);
+  return 5;
 }
 
 void FinishRun() {

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+// GCC 12 with the sanitizers warns of an uninitialized std::function
+// inside std::regex's own compiler: a false alarm in library code.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
 
 #include "e2e_support.h"
