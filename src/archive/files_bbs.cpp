@@ -45,6 +45,7 @@ std::uint64_t WriteEntry(platform::TextFile& bbs, const std::string& entry) {
   platform::StopOnError(platform::AppendPoint(bbs, &length, &at_line_start), kWhere);
   const std::string text = at_line_start ? entry : "\r\n" + entry;
   if (const int error = platform::WriteText(bbs, text)) {
+    // Best effort: the stop that follows reports the write's own error.
     platform::CutText(bbs, length);
     platform::IoStop(error, kWhere);
   }

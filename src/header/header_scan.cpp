@@ -1,5 +1,6 @@
 #include "header/header_scan.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,21 +38,18 @@ void EraseHeader(const std::string& header_name) {
 constexpr int kRefused = 6;
 constexpr int kFileKept = 7;
 
-// The part of the described file's name that the commands use. 0 when the
-// road goes on; a refused name ends it with its exit code, a file that is
-// not there yet ends it with none: the header waits.
-int StopsAt(const Text<100>& file, const std::string& header_name, bool* stop) {
+// The checks on the part of the described file's name that the commands
+// use. Nothing: the road goes on. Else it ends there, owing that exit code:
+// 6 for a refused name, none for a file that is not ready (the header waits).
+std::optional<int> RoadEndsAt(const Text<100>& file, const std::string& header_name) {
   switch (CheckDescribedFile(Text<12>(file), header_name)) {
     case DescribedFile::kReady:
-      *stop = false;
-      return 0;
+      return std::nullopt;
     case DescribedFile::kRefused:
-      *stop = true;
       return kRefused;
     case DescribedFile::kWaiting:
       break;
   }
-  *stop = true;
   return 0;
 }
 
@@ -66,13 +64,12 @@ int ProcessHeader(const std::string& header_name) {
   const HeaderFileLine file_line = HeaderFileName(header_name);
   if (file_line.problem != 0) return file_line.problem;
   CurrentFile = file_line.name;
-  bool stop = false;
-  if (const int problem = StopsAt(CurrentFile, header_name, &stop); stop) return problem;
+  if (const std::optional<int> end = RoadEndsAt(CurrentFile, header_name)) return *end;
   bool packed = true;
   if (UseArchiveDescription(CurrentFile) != 0 || IsYes(Settings.OverwriteDIZ)) {
     CurrentFile = WriteDescription(header_name, Settings.From, CurrentFile);
     // The file line the description reader took may name another file.
-    if (const int problem = StopsAt(CurrentFile, header_name, &stop); stop) return problem;
+    if (const std::optional<int> end = RoadEndsAt(CurrentFile, header_name)) return *end;
     packed = PackWithDescription(CurrentFile, header_name);
     // A kept file is not listed: files.bbs names only what is there.
     if (packed) AppendFilesBbs(CurrentFile);
