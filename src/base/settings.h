@@ -27,7 +27,8 @@ inline SettingsRecord Settings;
 inline Text<255> HomeDir;  // ends in a backslash (or '/')
 inline Text<100> OutDir;   // empty unless UseAUUEcfg is "YES"
 inline std::int16_t BoxCount = 0;
-inline Text<100> CurrentFile;  // the file the header being processed describes
+inline Text<100> CurrentFile;      // the file the header being processed describes
+inline Text<12> SavedHeadersName;  // the saved-headers file of this run; empty when none
 
 // Flags compare exactly, case-sensitive: "Yes" is not "YES".
 inline bool IsYes(const Text<100>& flag) { return flag == "YES"; }

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <regex>
 
 #include "e2e_support.h"
@@ -201,13 +202,21 @@ TEST(DriverE2e, KalvrexHomeNamesAnotherHome) {
   EXPECT_FALSE(std::filesystem::exists(t.home() / "kalvrex.log"));
 }
 
-TEST(DriverE2e, Utf8ConsoleEqualsIconvOfTheCp866Console) {
+TEST(DriverE2e, CAndPosixLocalesGetUtf8AndACp866LocaleGetsItsBytes) {
   TestHome t;
   const RunResult utf8 = t.Run({}, {{"LANG", "C.UTF-8"}});
-  const RunResult cp866 = t.Run({}, {{"LANG", "C"}});
-  EXPECT_NE(utf8.console, cp866.console);
-  EXPECT_EQ(utf8.console, Cp866ToUtf8ByIconv(cp866.console));
+  // As under cron: no locale at all, or the C one.
+  for (const char* lang : {"C", "POSIX", ""}) {
+    EXPECT_EQ(t.Run({}, {{"LANG", lang}}).console, utf8.console) << lang;
+  }
   EXPECT_EQ(utf8.console.find('\x1b'), std::string::npos) << "escapes only go to a terminal";
+  const fs::path locales = t.Dir("locales");
+  const std::string build =
+      "localedef -i ru_RU -f IBM866 " + (locales / "ru_RU.IBM866").string() + " >/dev/null 2>&1";
+  if (std::system(build.c_str()) != 0) GTEST_SKIP() << "no localedef with IBM866 here";
+  const RunResult cp866 = t.Run({}, {{"LOCPATH", locales.string()}, {"LC_ALL", "ru_RU.IBM866"}});
+  EXPECT_NE(cp866.console, utf8.console);
+  EXPECT_EQ(Cp866ToUtf8ByIconv(cp866.console), utf8.console);
 }
 
 TEST(DriverE2e, AutouuePathThatCannotBeEnteredIsARuntimeError) {

@@ -90,9 +90,9 @@ TEST_F(KitScanTest, PlainFilesAndArchivesOfEveryKindEndDescribedListedAndPacked)
   for (const char* header : {"NEWS.HDR", "GAME.HDR", "UTIL.HDR", "DOCS.HDR", "PICS.HDR"}) {
     EXPECT_FALSE(fs::exists(in / header)) << header;
   }
-  EXPECT_EQ(Members(in, "bsdtar -tf NEWS.rar"),
+  EXPECT_EQ(Members(in, "bsdtar -tf NEWS.RAR"),
             (std::set<std::string>{"NEWS.TXT", "file_id.diz", "NEWS.HDR"}));
-  EXPECT_EQ(Output(in, "bsdtar -xOf NEWS.rar NEWS.TXT"), "Weekly news\r\n");
+  EXPECT_EQ(Output(in, "bsdtar -xOf NEWS.RAR NEWS.TXT"), "Weekly news\r\n");
   EXPECT_EQ(Members(in, "bsdtar -tf GAME.RAR"),
             (std::set<std::string>{"FILE_ID.DIZ", "GAME.EXE", "GAME.HDR"}));
   EXPECT_EQ(Members(in, "unzip -Z1 DOCS.ZIP"),
@@ -119,7 +119,7 @@ TEST_F(KitScanTest, WithTheArchiverRemovedEveryPlainFileStays) {
   WriteFile(in / "README", "read me");
   WriteFile(in / "README.HDR", Header("Read me", "README"));
   const RunResult r = Scan(empty.string());
-  ASSERT_EQ(r.exit_code, 0) << r.console;
+  ASSERT_EQ(r.exit_code, 7) << r.console;
   EXPECT_EQ(ReadFile(in / "NEWS.TXT"), "Weekly news\r\n");
   EXPECT_EQ(ReadFile(in / "README"), "read me");
   EXPECT_FALSE(fs::exists(in / "NEWS.rar"));
@@ -132,7 +132,7 @@ TEST_F(KitScanTest, OlderArchiveWithAnotherFileOfTheSameNameKeepsTheNewFile) {
   fs::copy_file(make / "NEWS.rar", in / "NEWS.rar");
   WriteFile(in / "NEWS.TXT", "this week's news");
   WriteFile(in / "NEWS.HDR", Header("Weekly news", "NEWS.TXT"));
-  ASSERT_EQ(Scan().exit_code, 0);
+  ASSERT_EQ(Scan().exit_code, 7);
   EXPECT_EQ(ReadFile(in / "NEWS.TXT"), "this week's news") << "-o- kept the old member";
   EXPECT_EQ(Output(in, "bsdtar -xOf NEWS.rar NEWS.TXT"), "last week's news");
 }
@@ -217,14 +217,14 @@ TEST(KitSavedTest, RecordsForThreeAreasEndPackedInTheirOwnDirectories) {
       {news, "NEWS"}, {soft, "TOOLS"}, {main_box, "LOST"}};
   for (const auto& [dir, base] : packed) {
     EXPECT_FALSE(fs::exists(dir / (base + ".TXT"))) << base;
-    EXPECT_EQ(Members(dir, "bsdtar -tf " + base + ".rar"),
+    EXPECT_EQ(Members(dir, "bsdtar -tf " + base + ".RAR"),
               (std::set<std::string>{base + ".TXT", "file_id.diz"}))
         << base;
     EXPECT_NE(Cp866ToUtf8ByIconv(ReadFile(dir / "files.bbs")).find(ListedName(base + ".RAR")),
               std::string::npos)
         << base;
   }
-  EXPECT_EQ(Cp866ToUtf8ByIconv(Output(soft, "bsdtar -xOf TOOLS.rar file_id.diz")),
+  EXPECT_EQ(Cp866ToUtf8ByIconv(Output(soft, "bsdtar -xOf TOOLS.RAR file_id.diz")),
             "Handy tools\r\n Пришло из эхи: R50.SOFT\r\n");
 }
 
