@@ -15,6 +15,8 @@
 #include "common/codepage.h"
 #include "platform/console.h"
 #include "dos/dos_path.h"
+#include "driver/help_text.h"
+#include "driver/setup_check.h"
 #include "platform/home.h"
 #include "platform/host.h"
 #include "platform/run_stop.h"
@@ -172,6 +174,17 @@ void Run(const std::vector<std::string>& args) {
 }  // namespace
 
 int RunProgram(const std::vector<std::string>& args) {
+  // Looks that touch nothing: before the console is cleared or the log made.
+  const std::string_view first = args.empty() ? std::string_view() : std::string_view(args[0]);
+  if (first == "--help") {
+    ShowHelp();
+    return 0;
+  }
+  if (first == "--version") {
+    ShowVersion();
+    return 0;
+  }
+  if (first == "--check") return RunSetupCheck();
   try {
     Run(args);
   } catch (const platform::RunEnded& end) {
