@@ -138,6 +138,28 @@ void ShowDrives(Problems& problems) {
   if (!any) Say("  none mapped");
 }
 
+// Where a missing directory would be on the host (CP866): its deepest
+// existing part resolved, the rest as written.
+std::optional<std::string> HostDirToCreate(std::string_view dos_dir) {
+  std::string dos(dos_dir);
+  std::string rest;
+  while (!dos.empty() && (dos.back() == '\\' || dos.back() == '/')) dos.pop_back();
+  while (!dos.empty()) {
+    std::string host;
+    if (platform::ToHostPath(dos, platform::PathUse::kExisting, &host) == 0) {
+      host = std::filesystem::path(host).lexically_normal().string();
+      if (host.size() > 1 && host.back() == '/') host.pop_back();
+      return Cat(FromHost(host), rest);
+    }
+    const std::size_t cut = dos.find_last_of("\\/");
+    if (cut == std::string::npos || cut + 1 == dos.size()) break;
+    rest = Cat("/", dos.substr(cut + 1), rest);
+    dos.resize(cut);
+    if (dos.size() == 2 && dos[1] == ':') dos += '\\';  // the drive's root
+  }
+  return std::nullopt;
+}
+
 // The fix for a directory that cannot be entered.
 std::string DirFix(std::string_view dos_dir, int error, std::string_view where) {
   if (error == platform::kDosInvalidDrive && dos_dir.size() > 1 && dos_dir[1] == ':') {
@@ -145,17 +167,14 @@ std::string DirFix(std::string_view dos_dir, int error, std::string_view where) 
     return Cat("set KALVREX_DRIVE_", std::string(1, letter), " to the host directory of drive ",
                std::string(1, letter), ":");
   }
-  std::string host;
-  if (platform::ToHostPath(dos_dir, platform::PathUse::kCreate, &host) == 0) {
-    return Cat("create ", FromHost(std::filesystem::path(host).lexically_normal().string()),
-               " or correct ", where);
-  }
+  if (const auto host = HostDirToCreate(dos_dir))
+    return Cat("create ", *host, " or correct ", where);
   return Cat("create the directory or correct ", where);
 }
 
 // Enters the directory as the run would, from the current directory, and
 // says where it lands. The run stops with exit code 4 where this fails.
-void CheckDir(std::string_view label, std::string_view dos_dir, std::string_view where,
+bool CheckDir(std::string_view label, std::string_view dos_dir, std::string_view where,
               Problems& problems) {
   std::string shown = Cat("  ", label, "  ", dos_dir, " -> ");
   const int error = platform::ChangeDosDir(dos_dir);
@@ -164,7 +183,7 @@ void CheckDir(std::string_view label, std::string_view dos_dir, std::string_view
     Problem(problems,
             Cat(label, ": cannot enter ", dos_dir, " (DOS error ", std::to_string(error), ")"),
             DirFix(dos_dir, error, where));
-    return;
+    return false;
   }
   const std::string host = platform::HostFiles().CurrentDir();
   const bool writable = IsWritableDir(host);
@@ -173,6 +192,7 @@ void CheckDir(std::string_view label, std::string_view dos_dir, std::string_view
     Problem(problems, Cat(label, ": ", FromHost(host), " is read-only"),
             "give the directory its owner-write bit (chmod u+w)");
   }
+  return true;
 }
 
 void EnterOrStop(std::string_view dir) {
@@ -185,7 +205,7 @@ void CheckScanPlan(Problems& problems) {
   const bool autouue = IsYes(Settings.UseAUUEcfg);
   if (autouue) {
     Say("autouue.cfg (UseAUUEcfg is \"YES\"):");
-    CheckDir("AUUEPath", Settings.AUUEPath, "AUUEPath in kalvrex.cfg", problems);
+    if (!CheckDir("AUUEPath", Settings.AUUEPath, "AUUEPath in kalvrex.cfg", problems)) return;
     if (CfgFileOpenError("autouue.cfg") != 0) {
       Say("  autouue.cfg not found there");
       Problem(problems, Cat("autouue.cfg is not in AUUEPath ", Settings.AUUEPath),
