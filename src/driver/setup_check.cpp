@@ -204,6 +204,11 @@ void EnterOrStop(std::string_view dir) {
 void CheckScanPlan(Problems& problems) {
   const bool autouue = IsYes(Settings.UseAUUEcfg);
   if (autouue) {
+    // HomeDir is current: the lines a sysop may expect to count.
+    if (const auto unused = CfgCountKey("filebox", "kalvrex.cfg"); unused > 0) {
+      Say(Cat("Note: the ", std::to_string(unused),
+              " filebox line(s) of kalvrex.cfg are not used while UseAUUEcfg is \"YES\""));
+    }
     Say("autouue.cfg (UseAUUEcfg is \"YES\"):");
     if (!CheckDir("AUUEPath", Settings.AUUEPath, "AUUEPath in kalvrex.cfg", problems)) return;
     if (CfgFileOpenError("autouue.cfg") != 0) {
@@ -230,8 +235,15 @@ void CheckScanPlan(Problems& problems) {
     UpperCase(line);
     TrimLeft(line);
     const std::string_view tag = line.view().substr(0, line.view().find(' '));
-    CheckDir(Cat("filebox ", tag), BoxLineDir(line),
-             Cat("the filebox line of ", tag, " in ", keyword_file), problems);
+    const Text<100> dir = BoxLineDir(line);
+    const std::string where = Cat("the filebox line of ", tag, " in ", keyword_file);
+    CheckDir(Cat("filebox ", tag), dir, where, problems);
+    // A line without a directory sends the scan to the root of the drive.
+    if (dir == "\\") {
+      Problem(problems,
+              Cat("filebox ", tag, ": no directory after the area tag, so the root is scanned"),
+              Cat("give the directory in ", where));
+    }
   }
 }
 

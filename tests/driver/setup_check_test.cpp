@@ -81,6 +81,11 @@ TEST_F(SetupCheckTest, EachProblemIsOneLineWithItsFix) {
        "",
        {"DelHdr is \"YES \", neither \"YES\" nor \"NO\": it counts as not YES; fix: write \"DelHdr "
         "YES\""}},
+      {"filebox line without a directory",
+       "UseAUUEcfg NO\r\nfilebox R50.EMPTY \r\n",
+       "",
+       {"filebox R50.EMPTY: no directory after the area tag, so the root is scanned; fix: give the "
+        "directory in the filebox line of R50.EMPTY in kalvrex.cfg"}},
       {"flag neither YES nor NO",
        "UseAUUEcfg NO\r\nHDRinARC on\r\n",
        "",
@@ -138,6 +143,17 @@ TEST_F(SetupCheckTest, ShowsEachSettingAndWhereItCameFrom) {
   EXPECT_THAT(text, ContainsRegex("AUUEPath +\"/home/\" +default"));
   EXPECT_THAT(text, HasSubstr("D: = /fido"));
   EXPECT_THAT(text, HasSubstr("MainBox  D:\\INBOUND\\ -> /fido/inbound  exists, writable"));
+}
+
+TEST_F(SetupCheckTest, FileboxLinesOfKalvrexCfgUnusedBesideAutouueAreNoted) {
+  host.files.AddFile("/home/kalvrex.cfg",
+                     "filebox R50.SOFT D:\\FILES\\SOFT\r\nMainBox D:\\INBOUND\r\n");
+  host.files.AddFile("/home/autouue.cfg", "OutDir D:\\INBOUND\r\n");
+  EXPECT_EQ(RunSetupCheck(), 0);
+  EXPECT_THAT(
+      host.console.Utf8Text(),
+      HasSubstr(
+          "Note: the 1 filebox line(s) of kalvrex.cfg are not used while UseAUUEcfg is \"YES\""));
 }
 
 TEST_F(SetupCheckTest, ARequiredDirectoryThatIsReadOnlyIsAProblem) {
