@@ -278,7 +278,18 @@ void CheckArchivers(Problems& problems) {
     return;
   }
   if (comspec && !platform::IsBuiltInInterpreter(FromHost(*comspec))) {
-    Say(Cat("Archivers: every command goes to COMSPEC ", FromHost(*comspec)));
+    // Resolved as the runner resolves it: a DOS path of a program.
+    std::string host;
+    platform::FileStatus status;
+    const bool there =
+        platform::ToHostPath(FromHost(*comspec), platform::PathUse::kExisting, &host) == 0 &&
+        platform::HostFiles().Stat(host, &status) == 0 && !status.is_dir;
+    Say(Cat("Archivers: every command goes to COMSPEC ", FromHost(*comspec),
+            there ? "" : "  (not found)"));
+    if (!there) {
+      Problem(problems, Cat("COMSPEC ", FromHost(*comspec), " is no program that can run"),
+              "unset COMSPEC to use the built-in interpreter, or name the interpreter's file");
+    }
     return;
   }
   Say("Archivers (the built-in COMMAND.COM: the kit first, then PATH, or KALVREX_PATH):");
@@ -308,7 +319,7 @@ bool CheckHome(Problems& problems) {
   const std::string home = platform::HomeDirectory();
   const bool env = from_env && !from_env->empty();
   Say(Cat("Home: ", FromHost(home), env ? "  (KALVREX_HOME)" : "  (the program's directory)"));
-  if (home.size() > Text<255>::kCapacity) {
+  if (FromHost(home).size() > Text<255>::kCapacity) {
     Problem(problems, "the home's path is longer than 255 characters",
             "choose a shorter KALVREX_HOME");
     return false;

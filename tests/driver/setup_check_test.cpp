@@ -36,6 +36,7 @@ class SetupCheckTest : public ::testing::Test {
     host.env.Set("KALVREX_DRIVE_D", "/fido");
     // Every command to an outside interpreter: the archivers are not this test's.
     host.env.Set("COMSPEC", "/bin/sh");
+    host.files.AddFile("/bin/sh", "");
     host.files.AddDir("/home");
     host.files.AddDir("/fido/inbound");
     host.files.AddDir("/fido/files/soft");
@@ -113,6 +114,7 @@ TEST_F(SetupCheckTest, EachProblemIsOneLineWithItsFix) {
     SCOPED_TRACE(c.name);
     FakeHost fresh;
     fresh.env.variables = host.env.variables;
+    fresh.files.AddFile("/bin/sh", "");
     fresh.files.AddDir("/fido/inbound");
     fresh.files.AddDir("/fido/files/soft");
     fresh.files.AddFile("/home/kalvrex.cfg", c.cfg);
@@ -172,6 +174,16 @@ TEST_F(SetupCheckTest, AMissingConfigurationStopsTheCheckWithItsFix) {
   EXPECT_THAT(
       problems[0],
       HasSubstr("kalvrex.cfg does not open in the home; fix: copy kalvrex.cfg into KALVREX_HOME"));
+}
+
+TEST_F(SetupCheckTest, AComspecThatIsNotThereIsAProblem) {
+  host.files.AddFile("/home/kalvrex.cfg", "UseAUUEcfg NO\r\nMainBox D:\\INBOUND\r\n");
+  host.env.Set("COMSPEC", "/usr/bin/4dos");
+  EXPECT_EQ(RunSetupCheck(), 1);
+  const auto problems = ProblemLines(host);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_THAT(problems[0],
+              HasSubstr("COMSPEC /usr/bin/4dos is no program that can run; fix: unset COMSPEC"));
 }
 
 TEST_F(SetupCheckTest, AnEmptyComspecRunsNoArchiver) {
