@@ -176,23 +176,23 @@ TEST_F(SetupCheckTest, AMissingConfigurationStopsTheCheckWithItsFix) {
       HasSubstr("kalvrex.cfg does not open in the home; fix: copy kalvrex.cfg into KALVREX_HOME"));
 }
 
-TEST_F(SetupCheckTest, AComspecThatIsNotThereIsAProblem) {
+TEST_F(SetupCheckTest, AComspecThatCannotRunAnArchiverIsAProblem) {
+  const struct {
+    const char* comspec;
+    const char* problem;
+  } cases[] = {
+      {"", "COMSPEC is set but empty: no archiver can run; fix: unset COMSPEC"},
+      {"/usr/bin/4dos", "COMSPEC /usr/bin/4dos is no program that can run; fix: unset COMSPEC"},
+  };
   host.files.AddFile("/home/kalvrex.cfg", "UseAUUEcfg NO\r\nMainBox D:\\INBOUND\r\n");
-  host.env.Set("COMSPEC", "/usr/bin/4dos");
-  EXPECT_EQ(RunSetupCheck(), 1);
-  const auto problems = ProblemLines(host);
-  ASSERT_EQ(problems.size(), 1u);
-  EXPECT_THAT(problems[0],
-              HasSubstr("COMSPEC /usr/bin/4dos is no program that can run; fix: unset COMSPEC"));
-}
-
-TEST_F(SetupCheckTest, AnEmptyComspecRunsNoArchiver) {
-  host.files.AddFile("/home/kalvrex.cfg", "UseAUUEcfg NO\r\nMainBox D:\\INBOUND\r\n");
-  host.env.Set("COMSPEC", "");
-  EXPECT_EQ(RunSetupCheck(), 1);
-  const auto problems = ProblemLines(host);
-  ASSERT_EQ(problems.size(), 1u);
-  EXPECT_THAT(problems[0], HasSubstr("COMSPEC is set but empty"));
+  for (const auto& c : cases) {
+    host.console = {};
+    host.env.Set("COMSPEC", c.comspec);
+    EXPECT_EQ(RunSetupCheck(), 1) << c.comspec;
+    const auto problems = ProblemLines(host);
+    ASSERT_EQ(problems.size(), 1u) << c.comspec;
+    EXPECT_THAT(problems[0], HasSubstr(c.problem));
+  }
 }
 
 }  // namespace
