@@ -6,8 +6,8 @@
 #include "base/cp866.h"
 #include "base/run_log.h"
 #include "base/settings.h"
-#include "platform/run_stop.h"
 #include "dos/text_file.h"
+#include "platform/run_stop.h"
 
 namespace kalvrex {
 
@@ -38,8 +38,8 @@ void WriteEntryLine(platform::TextFile& bbs, std::string_view lead, std::string_
 
 }  // namespace
 
-void ArchiveNameFor(Text<100> name) {
-  ArchiveName = NeedsNewArchive(name) ? Text<100>(Cat(BaseName(name), ".RAR")) : name;
+Text<100> ArchiveNameFor(Text<100> name) {
+  return NeedsNewArchive(name) ? Text<100>(Cat(BaseName(name), ".RAR")) : name;
 }
 
 void AppendFilesBbs(Text<12> name) {
@@ -57,11 +57,11 @@ void AppendFilesBbs(Text<12> name) {
   }
 
   const Text<255> first = ReadDescriptionLine(diz);
-  ArchiveNameFor(name);
-  while (ArchiveName.size() < kListedNameWidth) ArchiveName += ' ';
+  Text<100> listed = ArchiveNameFor(name);
+  while (listed.size() < kListedNameWidth) listed += ' ';
 
   const bool counter = IsYes(Settings.Counter);
-  WriteEntryLine(bbs, Cat(ArchiveName, counter ? kCounterField : " "), first);
+  WriteEntryLine(bbs, Cat(listed, counter ? kCounterField : " "), first);
   // Continuation lines sit one column right of the first line's text.
   const std::string indent(counter ? 19 : 13, ' ');
   while (!DescriptionEnded(diz)) WriteEntryLine(bbs, indent, ReadDescriptionLine(diz));

@@ -4,9 +4,9 @@
 
 namespace kalvrex {
 
-inline Text<100> ArchiveName;  // the name the last entry listed
-
-void ArchiveNameFor(Text<100> name);
+// The name an entry lists for a described file: a plain file under the
+// archive it is packed into.
+Text<100> ArchiveNameFor(Text<100> name);
 void AppendFilesBbs(Text<12> name);
 
 }  // namespace kalvrex

@@ -22,8 +22,8 @@ bool IsBlank(std::string_view operand) {
 // Deleted only once BASE.rar is known to hold the very bytes: an archiver
 // that failed, or an older BASE.rar that kept its own member of that name,
 // must not cost the sysop the file.
-void DeletePackedFile(const Text<12>& file, const Text<12>& base) {
-  if (LastChildExitCode() != 0 || !ArchiveHoldsFile(Cat(base, ".rar"), file)) {
+void DeletePackedFile(const Text<12>& file, const Text<12>& base, const CommandOutcome& archiver) {
+  if (!archiver.Succeeded() || !ArchiveHoldsFile(Cat(base, ".rar"), file)) {
     LogLine(Cat("Файл "_cp, file, " оставлен: архив "_cp, base, ".RAR его не содержит."_cp));
     return;
   }
@@ -35,8 +35,7 @@ void DeletePackedFile(const Text<12>& file, const Text<12>& base) {
 void PackIntoNewArchive(const Text<12>& file, std::string_view add, const Text<255>& header) {
   const Text<12> base = BaseName(file);
   LogLine(Cat("Архивирование файлa \""_cp, file, "\" в файл : "_cp, base, ".RAR"));
-  RunCommand(ComSpec(), NewArchiveCommand(file, add, header));
-  DeletePackedFile(file, base);
+  DeletePackedFile(file, base, RunCommand(ComSpec(), NewArchiveCommand(file, add, header)));
 }
 
 // A row with nothing to add is never run: an archiver takes an empty list

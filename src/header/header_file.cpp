@@ -3,9 +3,9 @@
 #include "base/cp866.h"
 #include "base/run_log.h"
 #include "base/settings.h"
+#include "dos/text_file.h"
 #include "header/header_lines.h"
 #include "platform/run_stop.h"
-#include "dos/text_file.h"
 
 namespace kalvrex {
 
@@ -50,7 +50,7 @@ Text<12> HeaderFileName(std::string_view header_name) {
   FailNoFileLine(header_name, header);
 }
 
-void WriteDescription(std::string_view header_name, Text<100> from_text, Text<100>& file_name) {
+Text<100> WriteDescription(std::string_view header_name, Text<100> from_text, Text<100> file_name) {
   Text<255> area_text;
   platform::TextFile header;
   if (platform::OpenText(header_name, &header) != 0) FailHdrOpen();
@@ -77,6 +77,7 @@ void WriteDescription(std::string_view header_name, Text<100> from_text, Text<10
   // the name stays as it came.
   platform::StopOnError(platform::CloseText(header), "WriteDescription");
   platform::StopOnError(platform::CloseText(diz), "WriteDescription");
+  return file_name;
 }
 
 void FailHdrOpen() {

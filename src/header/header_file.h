@@ -9,10 +9,10 @@ namespace kalvrex {
 Text<12> HeaderFileName(std::string_view header_name);
 
 // Writes file_id.diz in the current directory from the header's subject
-// lines; file_name stands in for an empty one and comes back as the file
-// line's value (up to 100 characters). The header keeps its full host name:
-// a cut to 8.3 would open another file, or none.
-void WriteDescription(std::string_view header_name, Text<100> from_text, Text<100>& file_name);
+// lines; file_name stands in for an empty one. Returns the file line's value
+// (up to 100 characters), or file_name when the header has none. The header
+// keeps its full host name: a cut to 8.3 would open another file, or none.
+Text<100> WriteDescription(std::string_view header_name, Text<100> from_text, Text<100> file_name);
 
 [[noreturn]] void FailHdrOpen();
 [[noreturn]] void FailDizCreate();

@@ -9,11 +9,11 @@
 #include "base/cp866.h"
 #include "base/run_log.h"
 #include "base/settings.h"
-#include "header/header_file.h"
-#include "header/refused_name.h"
 #include "dos/dir_search.h"
 #include "dos/dos_file.h"
 #include "dos/dos_path.h"
+#include "header/header_file.h"
+#include "header/refused_name.h"
 #include "platform/run_stop.h"
 
 namespace kalvrex {
@@ -52,7 +52,7 @@ void ProcessHeader(const std::string& header_name) {
   CurrentFile = HeaderFileName(header_name);
   if (RefuseCurrentFile()) return;
   if (UseArchiveDescription(CurrentFile) != 0 || IsYes(Settings.OverwriteDIZ)) {
-    WriteDescription(header_name, Settings.From, CurrentFile);
+    CurrentFile = WriteDescription(header_name, Settings.From, CurrentFile);
     // The file line the description reader took may name another file.
     if (RefuseCurrentFile()) return;
     PackWithDescription(CurrentFile, header_name);

@@ -37,8 +37,7 @@ TEST_F(FilesBbsTest, ArchiveNameForListsAPlainFileUnderItsNewArchive) {
   };
   for (const Case& c : cases) {
     Settings.ARCnoARC = c.arc_no_arc;
-    ArchiveNameFor(c.name);
-    EXPECT_EQ(ArchiveName, c.listed) << c.name << " ARCnoARC=" << c.arc_no_arc;
+    EXPECT_EQ(ArchiveNameFor(c.name), c.listed) << c.name << " ARCnoARC=" << c.arc_no_arc;
   }
 }
 

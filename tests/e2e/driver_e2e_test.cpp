@@ -2,6 +2,8 @@
 // another directory; exit code, console text and the log's bytes.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <regex>
 
 #include "e2e_support.h"
@@ -222,33 +224,47 @@ TEST(DriverE2e, AutouuePathThatCannotBeEnteredIsARuntimeError) {
 
 // Runs the home's program as an unprivileged user, so permission bits count
 // even when the tests run as root; gives the exit code and the console.
-RunResult RunAsNobody(const TestHome& t, const std::string& args) {
+// Permission bits stop only a user who is not root: root hands the run to
+// nobody (setpriv needs root to do that); anyone else is stopped already.
+enum class RunnerWithoutRights { kSelf, kNobody, kNone };
+
+RunnerWithoutRights FindRunnerWithoutRights() {
+  if (geteuid() != 0) return RunnerWithoutRights::kSelf;
+  if (system("command -v setpriv >/dev/null") == 0) return RunnerWithoutRights::kNobody;
+  return RunnerWithoutRights::kNone;
+}
+
+RunResult RunWithoutRights(const TestHome& t, RunnerWithoutRights runner, const std::string& args) {
   std::filesystem::permissions(t.root(), std::filesystem::perms(0777));
-  const std::string command =
-      "cd / && LANG=C.UTF-8 setpriv --reuid=65534 --regid=65534 "
-      "--clear-groups " +
-      (t.home() / "kalvrex").string() + " " + args + " > " + (t.root() / "out.txt").string() +
-      " 2>&1; echo $? > " + (t.root() / "rc.txt").string();
+  const std::string as = runner == RunnerWithoutRights::kNobody
+                             ? "setpriv --reuid=65534 --regid=65534 --clear-groups "
+                             : "";
+  const std::string command = "cd / && LANG=C.UTF-8 " + as + (t.home() / "kalvrex").string() + " " +
+                              args + " > " + (t.root() / "out.txt").string() + " 2>&1; echo $? > " +
+                              (t.root() / "rc.txt").string();
   EXPECT_EQ(system(command.c_str()), 0);
   return {std::stoi(ReadFile(t.root() / "rc.txt")), ReadFile(t.root() / "out.txt")};
 }
 
 TEST(DriverE2e, HomeThatCannotBeWrittenStopsWithCodeOne) {
-  if (system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "no setpriv";
+  const RunnerWithoutRights runner = FindRunnerWithoutRights();
+  if (runner == RunnerWithoutRights::kNone) GTEST_SKIP() << "root without setpriv";
   TestHome t;
+  std::filesystem::permissions(t.home(), std::filesystem::perms(0555));
+  const RunResult r = RunWithoutRights(t, runner, "/h");
   std::filesystem::permissions(t.home(), std::filesystem::perms(0755));
-  const RunResult r = RunAsNobody(t, "/h");
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.console.find("ERROR : Не могу создать файл kalvrex.log "), std::string::npos);
 }
 
 TEST(DriverE2e, UnreadableConfigurationCountsAsMissing) {
-  if (system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "no setpriv";
+  const RunnerWithoutRights runner = FindRunnerWithoutRights();
+  if (runner == RunnerWithoutRights::kNone) GTEST_SKIP() << "root without setpriv";
   TestHome t;
   std::filesystem::permissions(t.home(), std::filesystem::perms(0777));
   WriteFile(t.home() / "kalvrex.cfg", "UseAUUEcfg NO\r\n");
   std::filesystem::permissions(t.home() / "kalvrex.cfg", std::filesystem::perms::none);
-  const RunResult r = RunAsNobody(t, "/h");
+  const RunResult r = RunWithoutRights(t, runner, "/h");
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.console.find("ERROR : Файл kalvrex.cfg не найден."), std::string::npos);
 }

@@ -134,8 +134,7 @@ TEST_F(HeaderFileTest, DescriptionFromSubjectLines) {
   for (const Case& c : cases) {
     Settings.WriteFr = c.write_fr;
     AddHeader(c.header);
-    Text<100> name = "IN.TXT";
-    WriteDescription("NEWS.HDR", Settings.From, name);
+    const Text<100> name = WriteDescription("NEWS.HDR", Settings.From, "IN.TXT");
     EXPECT_EQ(Diz(), c.diz) << c.what;
     EXPECT_EQ(name.str(), c.name_after) << c.what;
     EXPECT_EQ(host.files.open_files(), 0u) << c.what;
@@ -147,8 +146,7 @@ TEST_F(HeaderFileTest, DescriptionLinesAreReadUpTo255Characters) {
   const std::string long_area(300, 'a');
   const std::string long_subject(300, 's');
   AddHeader("Area:   " + long_area + "\r\nSubj:   " + long_subject + "\r\nFile:   N\r\n");
-  Text<100> name = "IN.TXT";
-  WriteDescription("NEWS.HDR", Settings.From, name);
+  WriteDescription("NEWS.HDR", Settings.From, "IN.TXT");
   // The area text holds 255 characters; its line gets one blank more.
   const std::string area_text = Cat(" ", Settings.From, " ", long_area).substr(0, 255);
   EXPECT_EQ(Diz(), std::string(247, 's') + "\r\n " + area_text + "\r\n");
@@ -158,8 +156,7 @@ TEST_F(HeaderFileTest, DescriptionReplacesAnOldOne) {
   host.files.AddFile(In("file_id.diz"), "old description that is longer\r\n");
   AddHeader("Subj:   new\r\nFile:   N\r\n");
   Settings.WriteFr = "NO";
-  Text<100> name = "N";
-  WriteDescription("NEWS.HDR", Settings.From, name);
+  WriteDescription("NEWS.HDR", Settings.From, "N");
   EXPECT_EQ(Diz(), "new\r\n");
 }
 
@@ -182,8 +179,7 @@ TEST_F(HeaderFileTest, DescriptionFailuresEndTheRunWithThree) {
     host.files.AddFile(In("file_id.diz"), "kept\r\n");
     host.files.SetReadOnly(In("file_id.diz"), c.diz_read_only);
     host.console.SetColor(platform::kLightGrey);
-    Text<100> name = "N";
-    EXPECT_EQ(ExitCodeOf([&] { WriteDescription(c.header, Settings.From, name); }), 3) << c.what;
+    EXPECT_EQ(ExitCodeOf([&] { WriteDescription(c.header, Settings.From, "N"); }), 3) << c.what;
     EXPECT_EQ(ConsoleLines().back(), InColor(c.shown, platform::kLightGrey)) << c.what;
     EXPECT_EQ(LogLines().back(), c.logged) << c.what;
     EXPECT_EQ(Diz(), "kept\r\n") << c.what;
@@ -193,8 +189,7 @@ TEST_F(HeaderFileTest, DescriptionFailuresEndTheRunWithThree) {
 TEST_F(HeaderFileTest, FullDiskWhileWritingTheDescriptionStopsTheRun) {
   AddHeader("Subj:   new\r\nFile:   N\r\n");
   host.files.FailWritesFrom(1, platform::kDosDiskWrite);
-  Text<100> name = "N";
-  EXPECT_EQ(ExitCodeOf([&] { WriteDescription("NEWS.HDR", Settings.From, name); }), 101);
+  EXPECT_EQ(ExitCodeOf([&] { WriteDescription("NEWS.HDR", Settings.From, "N"); }), 101);
   EXPECT_TRUE(host.console.lines().back().text.starts_with("Runtime error 101 at "));
 }
 

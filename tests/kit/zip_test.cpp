@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "support/archive_bytes.h"
 
 #include "kit_test_support.h"
 
@@ -67,23 +67,8 @@ TEST_F(ZipTest, NamesAreNeverPatterns) {
 }
 
 // A ZIP archive with the given members, names as given (twins allowed).
-void WriteZip(const std::string& path,
-              const std::vector<std::pair<std::string, std::string>>& members) {
-  struct archive* writer = archive_write_new();
-  archive_write_set_format_zip(writer);
-  ASSERT_EQ(archive_write_open_filename(writer, path.c_str()), ARCHIVE_OK);
-  for (const auto& [name, bytes] : members) {
-    archive_entry* entry = archive_entry_new();
-    archive_entry_set_pathname(entry, name.c_str());
-    archive_entry_set_filetype(entry, AE_IFREG);
-    archive_entry_set_perm(entry, 0644);
-    archive_entry_set_size(entry, static_cast<la_int64_t>(bytes.size()));
-    archive_write_header(writer, entry);
-    archive_write_data(writer, bytes.data(), bytes.size());
-    archive_entry_free(entry);
-  }
-  archive_write_close(writer);
-  archive_write_free(writer);
+void WriteZip(const std::string& path, const testing_support::Members& members) {
+  WriteBytes(path, testing_support::MakeArchive(members, "zip"));
 }
 
 TEST_F(ZipTest, LinksAndTwinsAreRefused) {

@@ -22,20 +22,24 @@ bool IsExecutableFile(const std::string& path, struct stat& st) {
 
 }  // namespace
 
-std::string FindTool(std::string_view name) {
+std::optional<std::string> LookUpTool(std::string_view name) {
   struct stat self {};
   const bool know_self = ::stat("/proc/self/exe", &self) == 0;
   const char* path_env = std::getenv("PATH");
-  const auto found = common::FindOnSearchPath(
-      common::SearchDirs(path_env != nullptr ? path_env : "/usr/bin:/bin"),
-      [&](const std::string& dir) -> std::optional<std::string> {
-        std::string candidate = dir + "/" + std::string(name);
-        struct stat st {};
-        if (!IsExecutableFile(candidate, st)) return std::nullopt;
-        if (know_self && SameFile(st, self)) return std::nullopt;
-        return candidate;
-      });
-  if (found) return *found;
+  const auto found =
+      common::FindOnSearchPath(common::SearchDirs(path_env != nullptr ? path_env : "/usr/bin:/bin"),
+                               [&](const std::string& dir) -> std::optional<std::string> {
+                                 std::string candidate = dir + "/" + std::string(name);
+                                 struct stat st {};
+                                 if (!IsExecutableFile(candidate, st)) return std::nullopt;
+                                 if (know_self && SameFile(st, self)) return std::nullopt;
+                                 return candidate;
+                               });
+  return found;
+}
+
+std::string FindTool(std::string_view name) {
+  if (auto found = LookUpTool(name)) return *found;
   Fail(std::string(name) + " not found on PATH (the kit needs the host's " + std::string(name) +
        ")");
 }

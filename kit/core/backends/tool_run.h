@@ -1,6 +1,7 @@
 #pragma once
 // The host tools behind some kit programs (arj, lhasa, zip, unzip), found by
 // their own names on PATH and started without a shell.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,9 @@ struct ToolRun {
 // The tool's path on PATH (never KALVREX_PATH, which may name the kit),
 // skipping the running program itself: the kit's arj must not start itself.
 std::string FindTool(std::string_view name);
+
+// The same search for a tool the kit can do without: nothing when absent.
+std::optional<std::string> LookUpTool(std::string_view name);
 
 // Starts the tool with standard input from the null device, waits for it
 // and returns its exit code. A tool that cannot start or is killed fails.
