@@ -17,6 +17,9 @@ packages=(
   unar                 # lsar / unar, independent readers in tests
   7zip                 # 7zz, independent LZH / ARJ reader in tests
   util-linux           # setpriv, for tests that run as an unprivileged user
+  dpkg-dev             # dpkg-shlibdeps, for the Debian package (scripts/package.sh)
+  tmux                 # the test that looks at a run in a real terminal
+  man-db               # man -l, to render the man page
 )
 
 missing=()
@@ -29,3 +32,4 @@ if ((${#missing[@]})); then
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+

@@ -9,7 +9,9 @@
 #include "base/text_ops.h"
 #include "common/codepage.h"
 #include "dos/dos_path.h"
+#include "driver/help_text.h"
 #include "driver/load_settings.h"
+#include "driver/setup_check.h"
 #include "header/header_scan.h"
 #include "header/saved_headers.h"
 #include "keyfile/box_line.h"
@@ -178,6 +180,17 @@ void Run(const std::vector<std::string>& args) {
 }  // namespace
 
 int RunProgram(const std::vector<std::string>& args) {
+  // Looks that touch nothing: before the console is cleared or the log made.
+  const std::string_view first = args.empty() ? std::string_view() : std::string_view(args[0]);
+  if (first == "--help") {
+    ShowHelp();
+    return 0;
+  }
+  if (first == "--version") {
+    ShowVersion();
+    return 0;
+  }
+  if (first == "--check") return RunSetupCheck();
   try {
     Run(args);
   } catch (const platform::RunEnded& end) {
