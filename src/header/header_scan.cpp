@@ -63,18 +63,18 @@ int ProcessHeader(const std::string& header_name) {
   }
   const HeaderFileLine file_line = HeaderFileName(header_name);
   if (file_line.problem != 0) return file_line.problem;
-  CurrentFile = file_line.name;
-  if (const std::optional<int> end = RoadEndsAt(CurrentFile, header_name)) return *end;
+  Text<100> file = file_line.name;
+  if (const std::optional<int> end = RoadEndsAt(file, header_name)) return *end;
   bool packed = true;
-  if (UseArchiveDescription(CurrentFile) != 0 || IsYes(Settings.OverwriteDIZ)) {
-    CurrentFile = WriteDescription(header_name, Settings.From, CurrentFile);
+  if (UseArchiveDescription(file) != 0 || IsYes(Settings.OverwriteDIZ)) {
+    file = WriteDescription(header_name, Settings.From, file);
     // The file line the description reader took may name another file.
-    if (const std::optional<int> end = RoadEndsAt(CurrentFile, header_name)) return *end;
-    packed = PackWithDescription(CurrentFile, header_name);
+    if (const std::optional<int> end = RoadEndsAt(file, header_name)) return *end;
+    packed = PackWithDescription(file, header_name);
     // A kept file is not listed: files.bbs names only what is there.
-    if (packed) AppendFilesBbs(CurrentFile);
+    if (packed) AppendFilesBbs(file);
   } else {
-    packed = PackHeaderOnly(CurrentFile, header_name);
+    packed = PackHeaderOnly(file, header_name);
   }
   if (!packed) return kFileKept;
   if (IsYes(Settings.DelHdr)) EraseHeader(header_name);

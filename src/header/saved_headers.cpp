@@ -30,6 +30,7 @@ struct SavedWalk {
   Text<100> area_tag;
   Text<100> area_line;
   Text<100> subject;
+  Text<100> file_name;  // the record's file line, as read
   // Subject lines, file lines and descriptions written; a long file must
   // never wrap back below the end-of-file test's threshold.
   std::uint64_t found_count = 0;
@@ -71,12 +72,12 @@ void WriteRecordDescription(const SavedWalk& walk) {
 // not there yet, or still being received, waits for a later run; one whose
 // file could not be packed has its entry taken back.
 void HandleRoutedRecord(SavedWalk& walk) {
-  const Text<12> used(CurrentFile);
+  const Text<12> used(walk.file_name);
   if (CheckDescribedFile(used, walk.saved_name) != DescribedFile::kReady) return;
-  if (UseArchiveDescription(CurrentFile) != 0 || IsYes(Settings.OverwriteDIZ)) {
+  if (UseArchiveDescription(walk.file_name) != 0 || IsYes(Settings.OverwriteDIZ)) {
     WriteRecordDescription(walk);
-    const std::uint64_t listed_from = AppendFilesBbs(CurrentFile);
-    if (!PackWithDescription(CurrentFile, " ")) {
+    const std::uint64_t listed_from = AppendFilesBbs(walk.file_name);
+    if (!PackWithDescription(walk.file_name, " ")) {
       CutFilesBbs(listed_from);
       NoteProblem(walk, kFileKept);
     }
@@ -85,7 +86,7 @@ void HandleRoutedRecord(SavedWalk& walk) {
 }
 
 void ProcessRecord(SavedWalk& walk) {
-  const Text<12> used(CurrentFile);
+  const Text<12> used(walk.file_name);
   if (IsRefusedFileName(used.view())) {
     ReportRefusedName(used.view());
     NoteProblem(walk, kRefused);
@@ -110,7 +111,7 @@ void TakeLine(SavedWalk& walk, Text<100> line) {
   }
   if (line.Contains(kFileLabel)) {
     ++walk.found_count;
-    CurrentFile = LabelValue(line);
+    walk.file_name = LabelValue(line);
     ProcessRecord(walk);
   }
 }

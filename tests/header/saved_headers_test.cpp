@@ -188,8 +188,6 @@ TEST_F(SavedHeadersTest, LongFileNameIsKeptAndCommandsUseTwelveCharacters) {
   const std::string name = "ABCDEFGHIJKLMNOP" + std::string(100, 'Q');
   host.files.AddFile("/d/OTHER/ABCDEFGHIJKL", "long");
   EXPECT_EQ(Walk("Area:   OTHER\r\nSubj:   s\r\nFile:   " + name + "\r\n"), -1);
-  // Lines are read up to 100 characters; the value starts in column 9.
-  EXPECT_EQ(CurrentFile.str(), name.substr(0, 92));
   EXPECT_EQ(Archivers(), Lines{Packed("ABCDEFGHIJKL")});
 }
 

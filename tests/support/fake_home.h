@@ -37,7 +37,6 @@ class FakeHomeTest : public ::testing::Test {
     HomeDir = "/home/";
     OutDir = "";
     BoxCount = 0;
-    CurrentFile = "";
     SavedHeadersName = "";
     Settings = SettingsRecord{};
     StartRunLog();
