@@ -16,6 +16,7 @@ packages=(
   unar                 # lsar / unar, independent readers in tests
   7zip                 # 7zz, independent LZH / ARJ reader in tests
   util-linux           # setpriv, for tests that run as an unprivileged user
+  clang-14 libclang-rt-14-dev   # fuzz/: libFuzzer with the sanitizers
 )
 
 missing=()

@@ -27,26 +27,30 @@ inline std::vector<std::string> SplitCrLf(const std::string& text) {
   return lines;
 }
 
+// The layout on a fresh fake host; the fuzzing harnesses use it too.
+inline void LayOutSysopHome(FakeHost& host) {
+  host.files.AddDir("/home");
+  host.files.AddDir("/in");
+  HomeDir = "/home/";
+  OutDir = "";
+  BoxCount = 0;
+  CurrentFile = "";
+  Settings = SettingsRecord{};
+  StartRunLog();
+  host.files.ChangeDir("/in");
+}
+
 class FakeHomeTest : public ::testing::Test {
  protected:
   static constexpr const char* kLog = "/home/kalvrex.log";
 
-  void SetUp() override {
-    host.files.AddDir("/home");
-    host.files.AddDir("/in");
-    HomeDir = "/home/";
-    OutDir = "";
-    BoxCount = 0;
-    CurrentFile = "";
-    Settings = SettingsRecord{};
-    StartRunLog();
-    host.files.ChangeDir("/in");
-  }
+  void SetUp() override { LayOutSysopHome(host); }
 
   // The lines that followed the log's six header lines.
   std::vector<std::string> LogLines() const {
     const std::vector<std::string> all = SplitCrLf(host.files.Contents(kLog));
-    return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(6, all.size())), all.end());
+    return std::vector<std::string>(
+        all.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(6, all.size())), all.end());
   }
 
   std::string In(const std::string& name) const { return "/in/" + name; }
