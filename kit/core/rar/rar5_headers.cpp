@@ -78,7 +78,10 @@ std::vector<Rar5File> ReadRar5Files(const FileHandle& file) {
       if (!entry) break;
       files.push_back(std::move(*entry));
     }
-    at += 4 + header.size() + *data;
+    at += 4 + header.size();
+    // Data past the end: the archive is cut (and a huge size would wrap back).
+    if (*data > file_size - at) break;
+    at += *data;
   }
   return files;
 }
