@@ -90,5 +90,19 @@ TEST(RarHeaderWalk, Rar5DataSizeThatWrapsEndsTheList) {
   EXPECT_EQ(files[0].name, name);
 }
 
+// A name size that wraps the end of the name round is a damaged header,
+// not a name made of the rest of the header.
+TEST(RarHeaderWalk, Rar5NameSizeThatWrapsIsDamage) {
+  const std::string main = Rar5Header(1, 0, Vint(0));
+  const std::string good =
+      Rar5Header(2, 0, Vint(0) + Vint(1) + Vint(0x20) + Vint(0) + Vint(0) + Vint(5) + "a.txt");
+  const std::string bad = Rar5Header(
+      2, 0, Vint(0) + Vint(1) + Vint(0x20) + Vint(0) + Vint(0) + Vint(~std::uint64_t{0}) + "b.txt");
+  const FileHandle file = InMemory(std::string(rar::kMarker5) + main + good + bad);
+  const std::vector<Rar5File> files = ReadRar5Files(file);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].name, "a.txt");
+}
+
 }  // namespace
 }  // namespace kalvrex::kit
