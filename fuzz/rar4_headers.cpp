@@ -5,6 +5,7 @@
 
 #include "kit/base/kit_failure.h"
 #include "kit/rar/rar_blocks.h"
+#include "kit/rar/rar_format.h"
 #include "memory_file.h"
 
 using namespace kalvrex;
@@ -23,6 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view field(reinterpret_cast<const char*>(data), size);
   const std::uint8_t host = size > 0 ? static_cast<std::uint8_t>(data[0] % 4) : 0;
   (void)kit::DecodeRarName(field, 0, host);
-  (void)kit::DecodeRarName(field, 0x0200, host);
+  (void)kit::DecodeRarName(field, kit::rar::kUnicode, host);
   return 0;
 }
