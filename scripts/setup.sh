@@ -20,6 +20,7 @@ packages=(
   dpkg-dev             # dpkg-shlibdeps, for the Debian package (scripts/package.sh)
   tmux                 # the test that looks at a run in a real terminal
   man-db               # man -l, to render the man page
+  clang-14 libclang-rt-14-dev   # fuzz/: libFuzzer with the sanitizers
 )
 
 missing=()

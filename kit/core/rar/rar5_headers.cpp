@@ -32,7 +32,11 @@ std::optional<Rar5File> ReadFileFields(std::string_view header, std::size_t at) 
   auto compression = ReadVint(header, at);
   auto host = ReadVint(header, at);
   auto name_size = ReadVint(header, at);
-  if (!compression || !host || !name_size || at + *name_size > header.size()) return std::nullopt;
+  // Compared as a remainder: a name size near 2^64 would wrap the sum.
+  if (!compression || !host || !name_size || at > header.size() ||
+      *name_size > header.size() - at) {
+    return std::nullopt;
+  }
   entry.name = std::string(header.substr(at, *name_size));
   return entry;
 }
@@ -62,7 +66,10 @@ std::vector<Rar5File> ReadRar5Files(const FileHandle& file) {
       if (!entry) break;
       files.push_back(std::move(*entry));
     }
-    at += 4 + header.size() + *data;
+    at += 4 + header.size();
+    // Data past the end: the archive is cut (and a huge size would wrap back).
+    if (*data > file_size - at) break;
+    at += *data;
   }
   return files;
 }

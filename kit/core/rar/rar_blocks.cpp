@@ -65,7 +65,10 @@ RarBlock ReadBlockAt(const FileHandle& file, std::uint64_t at, std::uint64_t fil
   } else if ((block.flags & kLongBlock) && header.size() >= kBlockHead + 4) {
     block.total_size += Le32(header, 7);
   }
-  if (at + block.total_size > file_size) FailDamaged(file, "cut short");
+  // A packed size near 2^64 wraps the sum: the walk would stand still or go back.
+  if (block.total_size < block.header_size || block.total_size > file_size - at) {
+    FailDamaged(file, "cut short");
+  }
   return block;
 }
 
