@@ -39,7 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (mark != std::string::npos) kept.resize(mark);
   const std::string list = home.host.files.Contents("/in/files.bbs");
   Check(list.size() > kept.size() && list.compare(0, kept.size(), kept) == 0);
-  const std::string added = list.substr(kept.size());
-  Check(added.starts_with(ArchiveName.view()) && added.ends_with("\r\n"));
+  std::string added = list.substr(kept.size());
+  // An entry starts on a fresh line: after a list that does not end in CR LF
+  // one comes first.
+  if (!kept.empty() && !kept.ends_with("\r\n")) {
+    Check(added.starts_with("\r\n"));
+    added.erase(0, 2);
+  }
+  const Text<100> listed = ArchiveNameFor(Text<100>(Text<12>(name)));
+  Check(added.starts_with(listed.view()) && added.ends_with("\r\n"));
   return 0;
 }

@@ -18,7 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Settings.WriteFr = write_from ? "YES" : "NO";
   home.host.files.AddFile("/in/F0001.HDR", header);
   Text<100> file_name("F0001.HDR");
-  fuzzing::RunGuarded([&] { file_name = Text<100>(HeaderFileName("F0001.HDR")); });
-  fuzzing::RunGuarded([&] { WriteDescription("F0001.HDR", Settings.From, file_name); });
+  fuzzing::RunGuarded([&] {
+    const HeaderFileLine line = HeaderFileName("F0001.HDR");
+    if (line.problem == 0) file_name = Text<100>(line.name);
+  });
+  fuzzing::RunGuarded([&] { file_name = WriteDescription("F0001.HDR", Settings.From, file_name); });
   return 0;
 }
