@@ -16,3 +16,5 @@ run_suite() {
 run_suite build -DKALVREX_SANITIZE=OFF -DKALVREX_WERROR=ON
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite build-sanitize -DKALVREX_SANITIZE=ON -DKALVREX_BENCH=OFF -DKALVREX_WERROR=ON
+# A short run of every fuzzing harness (clang, libFuzzer); a crash fails the test command.
+bash scripts/fuzz.sh 15

@@ -7,7 +7,9 @@
 // being read is read again, since a change in the same tick would not show.
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/bounded_text.h"
 
@@ -27,5 +29,14 @@ Text<80> CfgGetNth(Text<100> key, Text<12> file_name, std::int16_t n, Text<100> 
 std::int16_t CfgFindNth(Text<100> key, Text<12> file_name, std::int16_t last,
                         const std::function<bool(std::string_view value)>& accept);
 std::int16_t CfgCountKey(Text<100> key, Text<12> file_name);
+
+// The lines that are neither empty nor comments, as read (first 100
+// characters, not upper-cased), with their line numbers from 1. For a look
+// at the file as a whole, such as the setup check's unknown keys.
+struct CfgLine {
+  int number = 0;
+  std::string text;
+};
+std::vector<CfgLine> CfgLines(Text<12> file_name);
 
 }  // namespace kalvrex

@@ -27,21 +27,24 @@ inline std::vector<std::string> SplitCrLf(const std::string& text) {
   return lines;
 }
 
+// The layout on a fresh fake host; the fuzzing harnesses use it too.
+inline void LayOutSysopHome(FakeHost& host) {
+  host.files.AddDir("/home");
+  host.files.AddDir("/in");
+  HomeDir = "/home/";
+  OutDir = "";
+  BoxCount = 0;
+  SavedHeadersName = "";
+  Settings = SettingsRecord{};
+  StartRunLog();
+  host.files.ChangeDir("/in");
+}
+
 class FakeHomeTest : public ::testing::Test {
  protected:
   static constexpr const char* kLog = "/home/kalvrex.log";
 
-  void SetUp() override {
-    host.files.AddDir("/home");
-    host.files.AddDir("/in");
-    HomeDir = "/home/";
-    OutDir = "";
-    BoxCount = 0;
-    CurrentFile = "";
-    Settings = SettingsRecord{};
-    StartRunLog();
-    host.files.ChangeDir("/in");
-  }
+  void SetUp() override { LayOutSysopHome(host); }
 
   // The lines that followed the log's six header lines.
   std::vector<std::string> LogLines() const {

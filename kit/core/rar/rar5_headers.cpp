@@ -4,30 +4,14 @@
 
 #include "kit/base/byte_order.h"
 #include "kit/base/checksum.h"
+#include "kit/rar/rar5_format.h"
 #include "kit/rar/rar_format.h"
 
 namespace kalvrex::kit {
 
 namespace {
 
-enum : std::uint64_t { kFileHeader = 2, kEncryptionHeader = 4, kEndHeader = 5 };
-constexpr std::uint64_t kHasExtra = 0x0001;
-constexpr std::uint64_t kHasData = 0x0002;
-constexpr std::uint64_t kFileIsDirectory = 0x0001;
-constexpr std::uint64_t kFileHasTime = 0x0002;
-constexpr std::uint64_t kFileHasCrc = 0x0004;
-constexpr std::uint64_t kFileSizeUnknown = 0x0008;
-
-// A variable-length integer: 7 bits a byte, low first, high bit for "more".
-std::optional<std::uint64_t> ReadVint(std::string_view bytes, std::size_t& at) {
-  std::uint64_t value = 0;
-  for (int shift = 0; shift < 70 && at < bytes.size(); shift += 7) {
-    std::uint8_t b = Byte(bytes, at++);
-    value |= static_cast<std::uint64_t>(b & 0x7F) << shift;
-    if (!(b & 0x80)) return value;
-  }
-  return std::nullopt;
-}
+using namespace rar5;
 
 std::optional<Rar5File> ReadFileFields(std::string_view header, std::size_t at) {
   Rar5File entry;
@@ -48,7 +32,11 @@ std::optional<Rar5File> ReadFileFields(std::string_view header, std::size_t at) 
   auto compression = ReadVint(header, at);
   auto host = ReadVint(header, at);
   auto name_size = ReadVint(header, at);
-  if (!compression || !host || !name_size || at + *name_size > header.size()) return std::nullopt;
+  // Compared as a remainder: a name size near 2^64 would wrap the sum.
+  if (!compression || !host || !name_size || at > header.size() ||
+      *name_size > header.size() - at) {
+    return std::nullopt;
+  }
   entry.name = std::string(header.substr(at, *name_size));
   return entry;
 }
@@ -78,7 +66,10 @@ std::vector<Rar5File> ReadRar5Files(const FileHandle& file) {
       if (!entry) break;
       files.push_back(std::move(*entry));
     }
-    at += 4 + header.size() + *data;
+    at += 4 + header.size();
+    // Data past the end: the archive is cut (and a huge size would wrap back).
+    if (*data > file_size - at) break;
+    at += *data;
   }
   return files;
 }

@@ -65,14 +65,17 @@ RarBlock ReadBlockAt(const FileHandle& file, std::uint64_t at, std::uint64_t fil
   } else if ((block.flags & kLongBlock) && header.size() >= kBlockHead + 4) {
     block.total_size += Le32(header, 7);
   }
-  if (at + block.total_size > file_size) FailDamaged(file, "cut short");
+  // A packed size near 2^64 wraps the sum: the walk would stand still or go back.
+  if (block.total_size < block.header_size || block.total_size > file_size - at) {
+    FailDamaged(file, "cut short");
+  }
   return block;
 }
 
 void CheckSignature(const FileHandle& file) {
   std::string start = ReadAt(file, 0, kMarker5.size());
   if (start.starts_with(kMarker5)) {
-    Fail(file.name() + ": a RAR 5 archive; the kit adds only to RAR 4 archives");
+    Fail(file.name() + ": a RAR 5 archive, not RAR 4.x");
   }
   if (start.starts_with(kMarker14)) Fail(file.name() + ": a RAR 1.x archive; not supported");
   if (!start.starts_with(kMarker)) Fail(file.name() + ": not a RAR archive");
