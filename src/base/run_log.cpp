@@ -5,10 +5,10 @@
 
 #include "base/cp866.h"
 #include "base/settings.h"
+#include "dos/text_file.h"
 #include "platform/console.h"
 #include "platform/host.h"
 #include "platform/run_stop.h"
-#include "dos/text_file.h"
 
 namespace kalvrex {
 
@@ -31,15 +31,17 @@ void WriteHeaderLine(platform::TextFile& log, std::string_view line) {
 
 }  // namespace
 
+void FailRunLog() {
+  ConsoleBlank();
+  ConsoleBlank();
+  ConsoleRed("ERROR : Не могу создать файл kalvrex.log "_cp);
+  platform::EndRun(1);
+}
+
 void StartRunLog() {
   log_path = Cat(HomeDir, "kalvrex.log");
   platform::TextFile log;
-  if (platform::CreateText(log_path, &log) != 0) {
-    ConsoleBlank();
-    ConsoleBlank();
-    ConsoleRed("ERROR : Не могу создать файл kalvrex.log "_cp);
-    platform::EndRun(1);
-  }
+  if (platform::CreateText(log_path, &log) != 0) FailRunLog();
   const platform::DateTime now = platform::HostClock().Now();
   WriteHeaderLine(log, kRuleLine);
   WriteHeaderLine(log, kTitleLine);

@@ -1,5 +1,7 @@
 #include "dos/dos_path.h"
 
+#include "dos/run_locks.h"
+
 #include <optional>
 #include <vector>
 
@@ -163,6 +165,7 @@ int ChangeDosDir(std::string_view dos_path) {
   if (err == kDosFileNotFound) return kDosPathNotFound;
   if (err != kDosOk) return err;
   if (!IsDirectory(host_path)) return kDosPathNotFound;
+  LockWorkDir(dos_path);
   const int changed = HostFiles().ChangeDir(host_path);
   return changed == kDosFileNotFound ? kDosPathNotFound : changed;
 }

@@ -4,17 +4,18 @@
 #include <optional>
 
 #include "base/cp866.h"
-#include "driver/load_settings.h"
 #include "base/run_log.h"
 #include "base/settings.h"
 #include "base/text_ops.h"
+#include "common/codepage.h"
+#include "dos/dos_path.h"
+#include "dos/run_locks.h"
+#include "driver/load_settings.h"
 #include "header/header_scan.h"
 #include "header/saved_headers.h"
 #include "keyfile/box_line.h"
 #include "keyfile/keyword_file.h"
-#include "common/codepage.h"
 #include "platform/console.h"
-#include "dos/dos_path.h"
 #include "platform/home.h"
 #include "platform/host.h"
 #include "platform/run_stop.h"
@@ -61,9 +62,23 @@ void EnterDir(std::string_view dir, std::string_view location) {
 }
 
 // The home as a CP866 text; a host name without a CP866 form is kept as bytes.
+// A home longer than its text would be cut and the log made somewhere else,
+// so it is refused before anything is written.
 Text<255> HostHome() {
   const std::string home = platform::HomeDirectory();
-  return Text<255>(common::Utf8ToCp866(home).value_or(home));
+  const std::string text = common::Utf8ToCp866(home).value_or(home);
+  if (text.size() > Text<255>::kCapacity) FailRunLog();
+  return Text<255>(text);
+}
+
+// The home's lock is on its log, the one file every run of the home rewrites.
+void LockHome() {
+  platform::StartRunLocks("Ждем окончания другого запуска : "_cp);
+  std::string log_file;
+  if (platform::ToHostPath(Cat(HomeDir, "kalvrex.log"), platform::PathUse::kCreate, &log_file) ==
+      0) {
+    platform::LockHome(log_file);
+  }
 }
 
 void CheckConfiguration() {
@@ -147,8 +162,9 @@ void Run(const std::vector<std::string>& args) {
   const std::string first = args.size() > 0 ? args[0] : std::string();
   const std::string second = args.size() > 1 ? args[1] : std::string();
 
-  HomeDir = HostHome();
   platform::HostConsole().Clear();
+  HomeDir = HostHome();
+  LockHome();
   StartRunLog();
   if (first.empty() || IsOneOf(first, {"/?", "-?"})) ShowUsage(first);
   ShowBanner();
@@ -172,12 +188,14 @@ void Run(const std::vector<std::string>& args) {
 }  // namespace
 
 int RunProgram(const std::vector<std::string>& args) {
+  int exit_code = 0;
   try {
     Run(args);
   } catch (const platform::RunEnded& end) {
-    return end.exit_code;
+    exit_code = end.exit_code;
   }
-  return 0;
+  platform::EndRunLocks();
+  return exit_code;
 }
 
 }  // namespace kalvrex

@@ -61,6 +61,12 @@ class FileSystem {
   // Absolute host path, without a final '/' (except the root itself); empty
   // when the directory no longer exists.
   virtual std::string CurrentDir() = 0;
+
+  // An advisory lock, exclusive between processes, on a directory or a file
+  // (a missing file is created empty), held until Unlock; children never
+  // inherit it. wait false: a lock held elsewhere fails at once with 33.
+  virtual int Lock(const std::string& path, bool wait, FileHandle* lock) = 0;
+  virtual int Unlock(FileHandle lock) = 0;
 };
 
 }  // namespace kalvrex::platform

@@ -27,6 +27,9 @@ class PosixFileSystem : public FileSystem {
 
   int ChangeDir(const std::string& path) override;
   std::string CurrentDir() override;
+
+  int Lock(const std::string& path, bool wait, FileHandle* lock) override;
+  int Unlock(FileHandle lock) override;
 };
 
 // The file system of the running host; handles are the host's descriptors.

@@ -26,15 +26,15 @@ std::string FindTool(std::string_view name) {
   struct stat self {};
   const bool know_self = ::stat("/proc/self/exe", &self) == 0;
   const char* path_env = std::getenv("PATH");
-  const auto found = common::FindOnSearchPath(
-      common::SearchDirs(path_env != nullptr ? path_env : "/usr/bin:/bin"),
-      [&](const std::string& dir) -> std::optional<std::string> {
-        std::string candidate = dir + "/" + std::string(name);
-        struct stat st {};
-        if (!IsExecutableFile(candidate, st)) return std::nullopt;
-        if (know_self && SameFile(st, self)) return std::nullopt;
-        return candidate;
-      });
+  const auto found =
+      common::FindOnSearchPath(common::SearchDirs(path_env != nullptr ? path_env : "/usr/bin:/bin"),
+                               [&](const std::string& dir) -> std::optional<std::string> {
+                                 std::string candidate = dir + "/" + std::string(name);
+                                 struct stat st {};
+                                 if (!IsExecutableFile(candidate, st)) return std::nullopt;
+                                 if (know_self && SameFile(st, self)) return std::nullopt;
+                                 return candidate;
+                               });
   if (found) return *found;
   Fail(std::string(name) + " not found on PATH (the kit needs the host's " + std::string(name) +
        ")");
@@ -46,6 +46,9 @@ int RunTool(const ToolRun& run) {
   start.argv = run.argv;
   start.stdout_fd = run.stdout_fd;
   start.cwd = run.cwd;
+  const char* timeout = std::getenv("KALVREX_CHILD_TIMEOUT");
+  start.timeout_seconds = common::ChildTimeoutSeconds(
+      timeout != nullptr ? std::optional<std::string_view>(timeout) : std::nullopt);
   const common::ChildEnd end = common::StartAndWait(start);
   if (end.start_errno != 0) FailSystem("cannot start " + start.path, end.start_errno);
   if (end.signal != 0) {
