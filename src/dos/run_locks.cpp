@@ -41,9 +41,9 @@ void StartRunLocks(std::string_view waiting_text) {
   waiting_line = waiting_text;
 }
 
-void LockHome(const std::string& home_file) {
+void LockHome(const std::string& home_file, std::string_view shown_as) {
   if (!started || home_lock.handle != kNoFile) return;
-  Take(home_lock, home_file, home_file);
+  Take(home_lock, home_file, shown_as);
 }
 
 void LockWorkDir(std::string_view dos_path) {

@@ -14,9 +14,10 @@ namespace kalvrex::platform {
 void StartRunLocks(std::string_view waiting_text);
 
 // Locks the home through its host file home_file (created when missing),
-// waiting while another run holds it. A lock the host refuses is skipped:
-// the run goes on unlocked rather than not at all.
-void LockHome(const std::string& home_file);
+// waiting while another run holds it; shown_as (CP866) names it on the
+// console. A lock the host refuses is skipped: the run goes on unlocked
+// rather than not at all.
+void LockHome(const std::string& home_file, std::string_view shown_as);
 
 // Moves the directory lock to the directory (a DOS path), before anything
 // is written there; a lock already on it is kept. Does nothing before

@@ -74,10 +74,10 @@ Text<255> HostHome() {
 // The home's lock is on its log, the one file every run of the home rewrites.
 void LockHome() {
   platform::StartRunLocks("Ждем окончания другого запуска : "_cp);
+  const std::string log = Cat(HomeDir, "kalvrex.log");
   std::string log_file;
-  if (platform::ToHostPath(Cat(HomeDir, "kalvrex.log"), platform::PathUse::kCreate, &log_file) ==
-      0) {
-    platform::LockHome(log_file);
+  if (platform::ToHostPath(log, platform::PathUse::kCreate, &log_file) == 0) {
+    platform::LockHome(log_file, log);
   }
 }
 

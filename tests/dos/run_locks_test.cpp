@@ -23,7 +23,7 @@ class RunLocksTest : public ::testing::Test {
 };
 
 TEST_F(RunLocksTest, TheDirectoryLockFollowsTheRunAndIsNeverDoubled) {
-  LockHome("/home/kalvrex.log");
+  LockHome("/home/kalvrex.log", "/home/kalvrex.log");
   ASSERT_EQ(ChangeDosDir("/in/"), 0);
   ASSERT_EQ(ChangeDosDir("/in"), 0);  // the same directory keeps its lock
   LockWorkDir("/area/");              // locked before anything is written there
@@ -44,14 +44,17 @@ TEST_F(RunLocksTest, ALockHeldElsewhereIsWaitedForAndSaidSo) {
   // The old lock went before the wait began: no run waits holding a directory.
   EXPECT_EQ(host.files.lock_events(),
             (Events{"lock /in", "unlock /in", "wait /area", "lock /area"}));
-  ASSERT_EQ(host.console.lines().size(), 1u);
+  host.files.HoldElsewhere("/home/kalvrex.log");
+  LockHome("/home/kalvrex.log", "C:\\HOME\\KALVREX.LOG");
+  ASSERT_EQ(host.console.lines().size(), 2u);
   EXPECT_EQ(host.console.lines()[0].text, "waiting for /area/");
+  EXPECT_EQ(host.console.lines()[1].text, "waiting for C:\\HOME\\KALVREX.LOG");
 }
 
 TEST_F(RunLocksTest, NothingIsLockedOutsideARunOrForAMissingDirectory) {
   EndRunLocks();
   ASSERT_EQ(ChangeDosDir("/in"), 0);
-  LockHome("/home/kalvrex.log");
+  LockHome("/home/kalvrex.log", "/home/kalvrex.log");
   StartRunLocks("waiting for ");
   EXPECT_NE(ChangeDosDir("/gone"), 0);
   LockWorkDir("/gone/");
