@@ -1,5 +1,5 @@
 // rar: x takes named members out of RAR 2.9 to 5 archives; a makes RAR 4.x
-// archives or adds to them, with the stored method.
+// archives or adds to RAR 4.x and RAR 5 ones, with the stored method.
 #include "kit/cli/command_line.h"
 #include "kit/cli/kit_main.h"
 #include "kit/rar/rar_add.h"

@@ -1,26 +1,34 @@
 #!/usr/bin/env bash
-# Builds the program and runs the main job (a directory scan) on a copy of
-# the bundled example: a home with kalvrex.cfg and an inbound with headers.
+# Builds the program and runs it on a fresh copy of the bundled example node
+# (examples/): first the setup check, then the scan and the saved-headers walk.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build -j "$(nproc)"
 
-work=build/example-run
+work=$PWD/build/example-run
 rm -rf "$work"
 mkdir -p "$work"
-cp -r examples/home examples/inbound examples/echo "$work"/
-echo "== kalvrex /h on $work/inbound"
+cp -r examples/home examples/autouue examples/uue examples/inbound examples/files "$work"/
+bash examples/make-archives.sh build/kit "$work/inbound"
+export KALVREX_HOME="$work/home" KALVREX_DRIVE_D="$work"
+
+echo "== kalvrex --check"
+build/kalvrex --check || true
+echo "== kalvrex SAVED.TXT /f  (the scan of D:\\INBOUND, D:\\UUE and the echo areas, then SAVED.TXT)"
 status=0
-KALVREX_HOME="$PWD/$work/home" NO_COLOR=1 build/kalvrex /h || status=$?
+build/kalvrex SAVED.TXT /f || status=$?
 echo "== exit code $status"
-echo "== $work/home/kalvrex.log"
+echo "== $work/home/kalvrex.log (CP866 on disk, shown here in UTF-8)"
 iconv -f CP866 -t UTF-8 "$work/home/kalvrex.log" | tr -d '\r'
-echo "== $work/inbound after the run"
-ls -l "$work/inbound" "$work/echo"
-for d in inbound echo; do if [ -f "$work/$d/files.bbs" ]; then
-  echo "== $d/files.bbs"
-  iconv -f CP866 -t UTF-8 "$work/$d/files.bbs" | tr -d "\r"
-fi; done
+for d in inbound uue files/soft files/news files/docs; do
+  echo "== $work/$d"
+  ls "$work/$d"
+  if [ -f "$work/$d/files.bbs" ]; then
+    echo "-- files.bbs"
+    iconv -f CP866 -t UTF-8 "$work/$d/files.bbs" | tr -d '\r'
+  fi
+done
+echo "== Look at $work: kalvrex.log in home/, files.bbs and the archives in each directory."
 exit "$status"

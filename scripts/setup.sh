@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libarchive-dev       # the no-loss check and the kit's RAR/LZH readers
   libdeflate-dev       # the kit's CRC-32
+  zlib1g-dev           # kit tests: compressed archives made at test time
   libgtest-dev libgmock-dev googletest   # unit tests
   libbenchmark-dev     # bench/
   zip unzip            # kit: pkzip / pkunzip back ends
@@ -16,6 +17,9 @@ packages=(
   unar                 # lsar / unar, independent readers in tests
   7zip                 # 7zz, independent LZH / ARJ reader in tests
   util-linux           # setpriv, for tests that run as an unprivileged user
+  dpkg-dev             # dpkg-shlibdeps, for the Debian package (scripts/package.sh)
+  tmux                 # the test that looks at a run in a real terminal
+  man-db               # man -l, to render the man page
 )
 
 missing=()
@@ -28,3 +32,4 @@ if ((${#missing[@]})); then
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+

@@ -2,6 +2,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <locale.h>
 
 #include <array>
 #include <cstdint>
@@ -40,7 +41,8 @@ struct ArchiveSource {
 la_ssize_t ReadBlock(struct archive*, void* data, const void** buffer) {
   auto* source = static_cast<ArchiveSource*>(data);
   std::size_t got = 0;
-  if (platform::HostFiles().Read(source->handle, source->block.data(), kBlock, &got) != 0) return -1;
+  if (platform::HostFiles().Read(source->handle, source->block.data(), kBlock, &got) != 0)
+    return -1;
   source->position += static_cast<std::int64_t>(got);
   *buffer = source->block.data();
   return static_cast<la_ssize_t>(got);
@@ -144,9 +146,37 @@ bool OpenArchive(struct archive* archive, ArchiveSource* source) {
   return archive_read_open1(archive) == ARCHIVE_OK;
 }
 
+// A "File:" value is often padded with blanks; DOS drops them from a name.
+std::string_view WithoutTrailingBlanks(std::string_view name) {
+  const std::size_t last = name.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string_view() : name.substr(0, last + 1);
+}
+
+// libarchive turns RAR Unicode names into the locale's charset; under the C
+// locale (cron) a Cyrillic name would not convert at all. The check reads
+// with a UTF-8 locale of its own, for this thread and only while it reads.
+class Utf8NamesWhileReading {
+ public:
+  Utf8NamesWhileReading() : utf8_(newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr)) {
+    if (utf8_ != nullptr) before_ = uselocale(utf8_);
+  }
+  ~Utf8NamesWhileReading() {
+    if (utf8_ == nullptr) return;
+    uselocale(before_);
+    freelocale(utf8_);
+  }
+  Utf8NamesWhileReading(const Utf8NamesWhileReading&) = delete;
+  Utf8NamesWhileReading& operator=(const Utf8NamesWhileReading&) = delete;
+
+ private:
+  locale_t utf8_;
+  locale_t before_ = nullptr;
+};
+
 }  // namespace
 
 bool ArchiveHoldsFile(std::string_view archive_name, std::string_view file_name) {
+  file_name = WithoutTrailingBlanks(file_name);
   OpenFile file;
   OpenFile archive_file;
   if (platform::OpenDosFile(file_name, platform::OpenMode::kRead, &file.handle) != 0) return false;
@@ -161,6 +191,7 @@ bool ArchiveHoldsFile(std::string_view archive_name, std::string_view file_name)
     return false;
   }
 
+  const Utf8NamesWhileReading utf8_names;
   struct archive* archive = archive_read_new();
   if (archive == nullptr) return false;
   const bool holds =

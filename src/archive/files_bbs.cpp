@@ -6,8 +6,8 @@
 #include "base/cp866.h"
 #include "base/run_log.h"
 #include "base/settings.h"
-#include "platform/run_stop.h"
 #include "dos/text_file.h"
+#include "platform/run_stop.h"
 
 namespace kalvrex {
 
@@ -31,18 +31,34 @@ bool DescriptionEnded(platform::TextFile& diz) {
   return ended;
 }
 
-void WriteEntryLine(platform::TextFile& bbs, std::string_view lead, std::string_view text) {
-  platform::StopOnError(platform::WriteText(bbs, lead), kWhere);
-  platform::StopOnError(platform::WriteLine(bbs, text), kWhere);
+void AddEntryLine(std::string& entry, std::string_view lead, std::string_view text) {
+  entry.append(lead);
+  entry.append(text);
+  entry.append("\r\n");
+}
+
+// The whole entry in one write: a reader of files.bbs, or a full disk,
+// never meets half an entry. One that fails is taken back before the stop.
+std::uint64_t WriteEntry(platform::TextFile& bbs, const std::string& entry) {
+  std::uint64_t length = 0;
+  bool at_line_start = true;
+  platform::StopOnError(platform::AppendPoint(bbs, &length, &at_line_start), kWhere);
+  const std::string text = at_line_start ? entry : "\r\n" + entry;
+  if (const int error = platform::WriteText(bbs, text)) {
+    // Best effort: the stop that follows reports the write's own error.
+    platform::CutText(bbs, length);
+    platform::IoStop(error, kWhere);
+  }
+  return length;
 }
 
 }  // namespace
 
-void ArchiveNameFor(Text<100> name) {
-  ArchiveName = NeedsNewArchive(name) ? Text<100>(Cat(BaseName(name), ".RAR")) : name;
+Text<100> ArchiveNameFor(Text<100> name) {
+  return NeedsNewArchive(name) ? Text<100>(Cat(BaseName(name), ".RAR")) : name;
 }
 
-void AppendFilesBbs(Text<12> name) {
+std::uint64_t AppendFilesBbs(Text<12> name) {
   LogLine(Cat("Записываю в files.bbs описание файла "_cp, name));
 
   // A description that does not open is logged here; the first read below
@@ -57,17 +73,24 @@ void AppendFilesBbs(Text<12> name) {
   }
 
   const Text<255> first = ReadDescriptionLine(diz);
-  ArchiveNameFor(name);
-  while (ArchiveName.size() < kListedNameWidth) ArchiveName += ' ';
+  Text<100> listed = ArchiveNameFor(name);
+  while (listed.size() < kListedNameWidth) listed += ' ';
 
   const bool counter = IsYes(Settings.Counter);
-  WriteEntryLine(bbs, Cat(ArchiveName, counter ? kCounterField : " "), first);
+  std::string entry;
+  AddEntryLine(entry, Cat(listed, counter ? kCounterField : " "), first);
   // Continuation lines sit one column right of the first line's text.
   const std::string indent(counter ? 19 : 13, ' ');
-  while (!DescriptionEnded(diz)) WriteEntryLine(bbs, indent, ReadDescriptionLine(diz));
+  while (!DescriptionEnded(diz)) AddEntryLine(entry, indent, ReadDescriptionLine(diz));
 
+  const std::uint64_t length = WriteEntry(bbs, entry);
   platform::StopOnError(platform::CloseText(diz), kWhere);
   platform::StopOnError(platform::CloseText(bbs), kWhere);
+  return length;
+}
+
+void CutFilesBbs(std::uint64_t length) {
+  platform::StopOnError(platform::CutTextFile("files.bbs", length), "CutFilesBbs");
 }
 
 }  // namespace kalvrex

@@ -22,21 +22,23 @@ bool IsBlank(std::string_view operand) {
 // Deleted only once BASE.rar is known to hold the very bytes: an archiver
 // that failed, or an older BASE.rar that kept its own member of that name,
 // must not cost the sysop the file.
-void DeletePackedFile(const Text<12>& file, const Text<12>& base) {
-  if (LastChildExitCode() != 0 || !ArchiveHoldsFile(Cat(base, ".rar"), file)) {
+// The proven archive then takes the spelling files.bbs lists (BASE.RAR).
+bool DeletePackedFile(const Text<12>& file, const Text<12>& base, const CommandOutcome& archiver) {
+  if (!archiver.Succeeded() || !ArchiveHoldsFile(Cat(base, ".rar"), file)) {
     LogLine(Cat("Файл "_cp, file, " оставлен: архив "_cp, base, ".RAR его не содержит."_cp));
-    return;
+    return false;
   }
   if (platform::EraseDosFile(file) != 0) {
     LogLine(Cat("Не могу удалить "_cp, file, " - возможно отсутствует. (все сделано раньше?)"_cp));
   }
+  platform::RespellDosFile(Cat(base, ".rar"), Cat(base, ".RAR"));
+  return true;
 }
 
-void PackIntoNewArchive(const Text<12>& file, std::string_view add, const Text<255>& header) {
+bool PackIntoNewArchive(const Text<12>& file, std::string_view add, const Text<255>& header) {
   const Text<12> base = BaseName(file);
   LogLine(Cat("Архивирование файлa \""_cp, file, "\" в файл : "_cp, base, ".RAR"));
-  RunCommand(ComSpec(), NewArchiveCommand(file, add, header));
-  DeletePackedFile(file, base);
+  return DeletePackedFile(file, base, RunCommand(ComSpec(), NewArchiveCommand(file, add, header)));
 }
 
 // A row with nothing to add is never run: an archiver takes an empty list
@@ -49,25 +51,27 @@ void AddToArchives(const Text<12>& file, std::string_view add, const Text<255>& 
   }
 }
 
-void Pack(Text<12> file, Text<255> header, std::string_view add, std::string_view archive_line) {
+bool Pack(Text<12> file, Text<255> header, std::string_view add, std::string_view archive_line) {
   // The header goes in only with HDRinARC "YES"; the caller's text stays.
   if (!IsYes(Settings.HDRinARC)) header = kBlank;
+  bool packed = true;
   if (NeedsNewArchive(file)) {
-    PackIntoNewArchive(file, add, header);
+    packed = PackIntoNewArchive(file, add, header);
   } else {
     LogLine(Cat(archive_line, file));
   }
   AddToArchives(file, add, header);
+  return packed;
 }
 
 }  // namespace
 
-void PackWithDescription(Text<100> file, Text<255> header) {
-  Pack(file, header, kAddWithDescription, "Архивирование в файл : "_cp);
+bool PackWithDescription(Text<100> file, Text<255> header) {
+  return Pack(file, header, kAddWithDescription, "Архивирование в файл : "_cp);
 }
 
-void PackHeaderOnly(Text<100> file, Text<255> header) {
-  Pack(file, header, kAddHeaderOnly, "Архивирование только HDR в файл : "_cp);
+bool PackHeaderOnly(Text<100> file, Text<255> header) {
+  return Pack(file, header, kAddHeaderOnly, "Архивирование только HDR в файл : "_cp);
 }
 
 }  // namespace kalvrex

@@ -6,8 +6,10 @@
 namespace kalvrex {
 
 // header: the header file's name (a host name, up to 255 characters) or one
-// blank. Of file only the first 12 characters are used.
-void PackWithDescription(Text<100> file, Text<255> header);
-void PackHeaderOnly(Text<100> file, Text<255> header);
+// blank. Of file only the first 12 characters are used. False when a plain
+// file was kept because no new archive proved to hold it: its listing and
+// its header must then not stay either.
+bool PackWithDescription(Text<100> file, Text<255> header);
+bool PackHeaderOnly(Text<100> file, Text<255> header);
 
 }  // namespace kalvrex

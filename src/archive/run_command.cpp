@@ -7,17 +7,11 @@
 
 namespace kalvrex {
 
-namespace {
-int last_child_exit_code = -1;
-}
-
-std::uint16_t RunCommand(std::string_view program, std::string_view arguments) {
+CommandOutcome RunCommand(std::string_view program, std::string_view arguments) {
   const platform::ChildOutcome outcome = platform::HostCommands().Run(program, arguments);
-  last_child_exit_code = outcome.start_error == 0 ? outcome.exit_code : -1;
-  return static_cast<std::uint16_t>(outcome.start_error);
+  if (outcome.start_error != 0) return {static_cast<std::uint16_t>(outcome.start_error), -1};
+  return {0, outcome.exit_code};
 }
-
-int LastChildExitCode() { return last_child_exit_code; }
 
 std::string ComSpec() {
   const std::optional<std::string> value = platform::HostEnv().Get("COMSPEC");

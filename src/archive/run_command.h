@@ -10,10 +10,12 @@ namespace kalvrex {
 
 // Starts program with the argument text as its command tail and waits. The
 // 79- and 126-character limits of DOS are the host's here, so nothing is cut.
-// 0 when the child started, else the DOS error of the start. The child's exit
-// code is kept in LastChildExitCode() (-1 when it did not start).
-std::uint16_t RunCommand(std::string_view program, std::string_view arguments);
-int LastChildExitCode();
+struct CommandOutcome {
+  std::uint16_t start_error = 0;  // 0 when the child started, else the DOS error
+  int exit_code = -1;             // the child's exit code; -1 when it did not start
+  bool Succeeded() const { return start_error == 0 && exit_code == 0; }
+};
+CommandOutcome RunCommand(std::string_view program, std::string_view arguments);
 
 // COMSPEC's value as a CP866 text; an unset variable is COMMAND.COM, the
 // built-in interpreter, as DOS always has one; an empty one is empty.

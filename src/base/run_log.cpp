@@ -25,6 +25,18 @@ const std::string kRuleLine(80, '\xC4');
 constexpr std::string_view kTitleLine =
     "========================<< Log работы KALVREX v. 1.2.2>>========================"_cp;
 
+// Names, area tags and subjects come from the network: a control character
+// in them could move the cursor, recolour the terminal or forge a line, so
+// the console and the log show each as "?".
+std::string Shown(std::string_view text) {
+  std::string shown(text);
+  for (char& c : shown) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) c = '?';
+  }
+  return shown;
+}
+
 void WriteHeaderLine(platform::TextFile& log, std::string_view line) {
   platform::StopOnError(platform::WriteLine(log, line), "StartRunLog");
 }
@@ -57,7 +69,7 @@ void StartRunLog() {
 void LogLine(Text<100> text) {
   platform::TextFile log;
   platform::StopOnError(platform::AppendText(log_path, &log), "LogLine");
-  platform::StopOnError(platform::WriteLine(log, text), "LogLine");
+  platform::StopOnError(platform::WriteLine(log, Shown(text)), "LogLine");
   platform::StopOnError(platform::CloseText(log), "LogLine");
 }
 
@@ -82,7 +94,9 @@ void ShowBanner() {
 
 void ConsoleBlank() { platform::HostConsole().WriteLine(""); }
 
-void ConsoleLine(std::string_view cp866_text) { platform::HostConsole().WriteLine(cp866_text); }
+void ConsoleLine(std::string_view cp866_text) {
+  platform::HostConsole().WriteLine(Shown(cp866_text));
+}
 
 void ConsoleRed(std::string_view cp866_text) {
   SetConsoleColor(platform::kRed);

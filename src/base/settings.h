@@ -1,6 +1,6 @@
 #pragma once
 // The program-wide values: the settings record and the values the driver
-// sets before any work begins. The header walks set CurrentFile.
+// sets before any work begins, only read after.
 #include <cstdint>
 
 #include "base/bounded_text.h"
@@ -27,7 +27,7 @@ inline SettingsRecord Settings;
 inline Text<255> HomeDir;  // ends in a backslash (or '/')
 inline Text<100> OutDir;   // empty unless UseAUUEcfg is "YES"
 inline std::int16_t BoxCount = 0;
-inline Text<100> CurrentFile;  // the file the header being processed describes
+inline Text<12> SavedHeadersName;  // the saved-headers file of this run; empty when none
 
 // Flags compare exactly, case-sensitive: "Yes" is not "YES".
 inline bool IsYes(const Text<100>& flag) { return flag == "YES"; }

@@ -176,3 +176,9 @@ ChildOutcome RunBuiltInInterpreter(std::string_view arguments) {
 }
 
 }  // namespace kalvrex::platform
+
+namespace kalvrex::platform {
+
+std::string ProgramFor(std::string_view cp866_name) { return FindProgram(std::string(cp866_name)); }
+
+}  // namespace kalvrex::platform

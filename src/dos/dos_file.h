@@ -12,5 +12,9 @@ namespace kalvrex::platform {
 // without regard to case; the other modes need the file to exist.
 int OpenDosFile(std::string_view dos_name, OpenMode mode, FileHandle* handle);
 int EraseDosFile(std::string_view dos_name);
+// Gives the file that DOS_NAME finds (case-blind) the exact spelling NAME
+// (a name in the same directory that differs only in letter case), unless a
+// file of that spelling exists. Case-sensitive readers then find it.
+int RespellDosFile(std::string_view dos_name, std::string_view name);
 
 }  // namespace kalvrex::platform

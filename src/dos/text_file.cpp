@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/dos_error.h"
 #include "dos/dos_file.h"
+#include "platform/dos_error.h"
 #include "platform/host.h"
 
 namespace kalvrex::platform {
@@ -52,7 +52,8 @@ int ClosingMarkAt(FileHandle handle, std::uint64_t size, std::uint64_t* end) {
   std::size_t have = 0;
   while (have < size - start) {
     std::size_t got = 0;
-    if (const int err = HostFiles().Read(handle, tail + have, size - start - have, &got)) return err;
+    if (const int err = HostFiles().Read(handle, tail + have, size - start - have, &got))
+      return err;
     if (got == 0) break;
     have += got;
   }
@@ -105,7 +106,8 @@ int ReadLine(TextFile& file, std::string* line, std::size_t capacity) {
     if (!more) return kDosOk;  // the last line had no line end
     const char* begin = file.buffer.data() + file.pos;
     const char* end = file.buffer.data() + file.buffer.size();
-    const char* stop = std::find_if(begin, end, [](char c) { return c == '\r' || c == kCtrlZ; });
+    const char* stop =
+        std::find_if(begin, end, [](char c) { return c == '\r' || c == '\n' || c == kCtrlZ; });
     // Only what fits is kept; the rest of a long line is read past in chunks.
     const std::size_t room = capacity - std::min(capacity, line->size());
     line->append(begin, std::min(room, static_cast<std::size_t>(stop - begin)));
@@ -115,7 +117,8 @@ int ReadLine(TextFile& file, std::string* line, std::size_t capacity) {
       file.ended = true;
       return kDosOk;
     }
-    ++file.pos;  // the CR; an LF right after it belongs to the line end
+    ++file.pos;  // the CR or bare LF; an LF right after a CR belongs to its line end
+    if (*stop == '\n') return kDosOk;
     if (const int err = Fill(file, &more)) return err;
     if (more && file.buffer[file.pos] == '\n') ++file.pos;
     return kDosOk;
@@ -145,6 +148,35 @@ int WriteLine(TextFile& file, std::string_view text) {
   line.append(text);
   line.append("\r\n");
   return WriteText(file, line);
+}
+
+int AppendPoint(TextFile& file, std::uint64_t* length, bool* at_line_start) {
+  *length = 0;
+  *at_line_start = true;
+  if (file.handle == kNoFile || file.for_input) return kDosNotOpenForOutput;
+  if (const int err = HostFiles().Size(file.handle, length)) return err;
+  if (*length == 0) return kDosOk;
+  const std::uint64_t start = *length - std::min<std::uint64_t>(*length, 2);
+  if (const int err = HostFiles().Seek(file.handle, start)) return err;
+  char tail[2] = {};
+  std::size_t got = 0;
+  if (const int err = HostFiles().Read(file.handle, tail, *length - start, &got)) return err;
+  *at_line_start = got == 2 && tail[0] == '\r' && tail[1] == '\n';
+  return HostFiles().Seek(file.handle, *length);
+}
+
+int CutText(TextFile& file, std::uint64_t length) {
+  if (file.handle == kNoFile || file.for_input) return kDosNotOpenForOutput;
+  if (const int err = HostFiles().Truncate(file.handle, length)) return err;
+  return HostFiles().Seek(file.handle, length);
+}
+
+int CutTextFile(std::string_view dos_name, std::uint64_t length) {
+  FileHandle handle = kNoFile;
+  if (const int err = OpenDosFile(dos_name, OpenMode::kReadWrite, &handle)) return err;
+  const int err = HostFiles().Truncate(handle, length);
+  const int close_err = HostFiles().Close(handle);
+  return err != kDosOk ? err : close_err;
 }
 
 int CloseText(TextFile& file) {

@@ -1,9 +1,10 @@
 #pragma once
-// DOS text files: a CR ends a line, an LF right after it belongs to the line
-// end, a bare LF is an ordinary character, the first Ctrl-Z ends the text, a
+// DOS text files as a Linux box has them too: a CR, a CR LF or a bare LF
+// ends a line (files saved by Linux editors and tools), the first Ctrl-Z ends the text, a
 // line longer than its receiving text is cut and the rest of it skipped.
 // Names are DOS path texts, relative to the current directory.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,13 @@ bool AtEnd(TextFile& file, int* error = nullptr);
 // file system, so a write that fails is the failure of that one line.
 int WriteText(TextFile& file, std::string_view text);
 int WriteLine(TextFile& file, std::string_view text);  // text, then CR LF
+
+// Where an append goes: the file's length, and whether its text ends in a
+// CR LF (true for an empty file), so a new entry can start on a fresh line.
+int AppendPoint(TextFile& file, std::uint64_t* length, bool* at_line_start);
+// Cuts the file back to length: a text that was appended and must not stay.
+int CutText(TextFile& file, std::uint64_t length);
+int CutTextFile(std::string_view dos_name, std::uint64_t length);
 int CloseText(TextFile& file);
 
 }  // namespace kalvrex::platform

@@ -11,15 +11,6 @@ namespace kalvrex {
 
 namespace {
 
-enum class Normalise { kNone, kTrim, kTrimDir };
-
-struct SettingRow {
-  std::string_view key;
-  Text<100> SettingsRecord::*value;
-  std::string_view default_value;  // empty: HomeDir
-  Normalise normalise;
-};
-
 // Every key of kalvrex.cfg, read in this order. A default is stored as
 // written, so "Yes" for Counter leaves the counter off.
 const std::array<SettingRow, 11> kSettingRows = {{
@@ -38,12 +29,16 @@ const std::array<SettingRow, 11> kSettingRows = {{
 
 }  // namespace
 
+std::span<const SettingRow> SettingRows() { return kSettingRows; }
+
+Text<100> DefaultFor(const SettingRow& row) {
+  return row.default_value.empty() ? Text<100>(HomeDir) : Text<100>(row.default_value);
+}
+
 void LoadSettings() {
   for (const SettingRow& row : kSettingRows) {
-    const Text<100> fallback =
-        row.default_value.empty() ? Text<100>(HomeDir) : Text<100>(row.default_value);
     Text<100>& value = Settings.*row.value;
-    value = CfgGetValue(row.key, "kalvrex.cfg", fallback);
+    value = CfgGetValue(row.key, "kalvrex.cfg", DefaultFor(row));
     if (row.normalise != Normalise::kNone) TrimLeft(value);
     if (row.normalise == Normalise::kTrimDir) AddBackslash(value);
   }

@@ -10,7 +10,9 @@
 #include "common/codepage.h"
 #include "dos/dos_path.h"
 #include "dos/run_locks.h"
+#include "driver/help_text.h"
 #include "driver/load_settings.h"
+#include "driver/setup_check.h"
 #include "header/header_scan.h"
 #include "header/saved_headers.h"
 #include "keyfile/box_line.h"
@@ -112,21 +114,23 @@ void ReadKeywordFileCounts() {
   }
 }
 
-void LogAndScan(std::string_view dir) {
+// The exit code the run owes: the first header or record that went wrong.
+int FirstOf(int earlier, int later) { return earlier != 0 ? earlier : later; }
+
+int LogAndScan(std::string_view dir) {
   LogLine(Cat("Ищем hdr файлы в каталоге : "_cp, dir));
-  ScanHeaderDir(dir);
+  return ScanHeaderDir(dir);
 }
 
-void RunScanPlan() {
+int RunScanPlan() {
   if (BoxCount == 0) {
     LogLine("В файлах конфигурации не найдено путей для файлов из разных эх."_cp);
     LogLine(Cat("  ---> hdr файлы ищем в "_cp, Settings.MainBox));
-    ScanHeaderDir(Settings.MainBox);
-    return;
+    return ScanHeaderDir(Settings.MainBox);
   }
-  LogAndScan(Settings.MainBox);
+  int problem = LogAndScan(Settings.MainBox);
   const bool autouue = IsYes(Settings.UseAUUEcfg);
-  if (autouue) LogAndScan(OutDir);
+  if (autouue) problem = FirstOf(problem, LogAndScan(OutDir));
   const std::string_view keyword_dir = autouue ? Settings.AUUEPath.view() : HomeDir.view();
   const Text<12> keyword_file = autouue ? "autouue.cfg" : "kalvrex.cfg";
   for (std::int16_t n = 1; n <= BoxCount && n > 0; ++n) {
@@ -135,17 +139,17 @@ void RunScanPlan() {
     Text<100> line = CfgGetNth("filebox", keyword_file, n, "");
     UpperCase(line);
     TrimLeft(line);
-    LogAndScan(BoxLineDir(line));
+    problem = FirstOf(problem, LogAndScan(BoxLineDir(line)));
   }
+  return problem;
 }
 
-void RunSavedHeaders(std::string_view name) {
-  if (CfgFileOpenError(name) == 0) {
-    ProcessSavedHeaders(name, Settings.From);
-    return;
-  }
+// A saved-headers file that does not open is the last work's end: 5, unless
+// the scan before it already owes a code.
+int RunSavedHeaders(std::string_view name) {
+  if (CfgFileOpenError(name) == 0) return ProcessSavedHeaders(name, Settings.From);
   ReportError(Cat("ERROR : Файл "_cp, name, " не найден."_cp));
-  platform::EndRun(5);
+  return 5;
 }
 
 void FinishRun() {
@@ -179,15 +183,30 @@ void Run(const std::vector<std::string>& args) {
   ReadKeywordFileCounts();
 
   const WorkPlan plan = PlanFor(first, second);
-  if (plan.scan) RunScanPlan();
+  if (plan.saved) SavedHeadersName = Text<12>(first);
+  int problem = plan.scan ? RunScanPlan() : 0;
   EnterDir(HomeDir, "HomeDir");
-  if (plan.saved) RunSavedHeaders(first);
+  if (plan.saved) problem = FirstOf(problem, RunSavedHeaders(first));
+  // A header or record that went wrong: all the other work is done, and
+  // the run says so by its exit code, not by the message of success.
+  if (problem != 0) platform::EndRun(problem);
   FinishRun();
 }
 
 }  // namespace
 
 int RunProgram(const std::vector<std::string>& args) {
+  // Looks that touch nothing: before the console is cleared or the log made.
+  const std::string_view first = args.empty() ? std::string_view() : std::string_view(args[0]);
+  if (first == "--help") {
+    ShowHelp();
+    return 0;
+  }
+  if (first == "--version") {
+    ShowVersion();
+    return 0;
+  }
+  if (first == "--check") return RunSetupCheck();
   int exit_code = 0;
   try {
     Run(args);

@@ -3,28 +3,31 @@
 #include "base/cp866.h"
 #include "base/run_log.h"
 #include "base/settings.h"
+#include "dos/text_file.h"
 #include "header/header_lines.h"
 #include "platform/run_stop.h"
-#include "dos/text_file.h"
 
 namespace kalvrex {
 
 namespace {
 
-[[noreturn]] void FailHeaderMissing(std::string_view header_name) {
+constexpr int kHeaderDoesNotOpen = 5;
+constexpr int kNoFileLine = 6;
+
+HeaderFileLine FailHeaderMissing(std::string_view header_name) {
   const std::string message = Cat("ERROR : Не могу открыть файл : "_cp, header_name);
   ConsoleBlank();
   LogLine(message);
   ConsoleRed(message);
-  platform::EndRun(5);
+  return {"", kHeaderDoesNotOpen};
 }
 
-[[noreturn]] void FailNoFileLine(std::string_view header_name, platform::TextFile& header) {
+HeaderFileLine FailNoFileLine(std::string_view header_name, platform::TextFile& header) {
   const std::string message = Cat("ERROR : файл "_cp, header_name, " имеет неправельный формат"_cp);
   ConsoleLine(message);
   LogLine(message);
   platform::StopOnError(platform::CloseText(header), "HeaderFileName");
-  platform::EndRun(6);
+  return {"", kNoFileLine};
 }
 
 // One description line, and the area line after it when WriteFr asks.
@@ -37,20 +40,20 @@ void WriteSubject(platform::TextFile& diz, std::string_view subject, const Text<
 
 }  // namespace
 
-Text<12> HeaderFileName(std::string_view header_name) {
+HeaderFileLine HeaderFileName(std::string_view header_name) {
   platform::TextFile header;
-  if (platform::OpenText(header_name, &header) != 0) FailHeaderMissing(header_name);
+  if (platform::OpenText(header_name, &header) != 0) return FailHeaderMissing(header_name);
   Text<100> line;
   while (NextLine(header, line, "HeaderFileName")) {
     if (line.Contains(kFileLabel)) {
       platform::StopOnError(platform::CloseText(header), "HeaderFileName");
-      return Text<12>(LabelValue(line));
+      return {Text<12>(LabelValue(line)), 0};
     }
   }
-  FailNoFileLine(header_name, header);
+  return FailNoFileLine(header_name, header);
 }
 
-void WriteDescription(std::string_view header_name, Text<100> from_text, Text<100>& file_name) {
+Text<100> WriteDescription(std::string_view header_name, Text<100> from_text, Text<100> file_name) {
   Text<255> area_text;
   platform::TextFile header;
   if (platform::OpenText(header_name, &header) != 0) FailHdrOpen();
@@ -77,6 +80,7 @@ void WriteDescription(std::string_view header_name, Text<100> from_text, Text<10
   // the name stays as it came.
   platform::StopOnError(platform::CloseText(header), "WriteDescription");
   platform::StopOnError(platform::CloseText(diz), "WriteDescription");
+  return file_name;
 }
 
 void FailHdrOpen() {

@@ -4,15 +4,21 @@
 
 namespace kalvrex {
 
-// Characters 9 to 20 of the first line that holds "File:". Ends the run
-// (exit 5) when the header does not open, (exit 6) when it has no such line.
-Text<12> HeaderFileName(std::string_view header_name);
+struct HeaderFileLine {
+  Text<12> name;    // characters 9 to 20 of the first line that holds "File:"
+  int problem = 0;  // 5: the header does not open; 6: it has no such line
+};
+
+// The described file's name. A header that does not open, or has no file
+// line, is reported (the run's exit code is then 5 or 6) and stays; the
+// caller goes on with the next one, since any stranger can send such a header.
+HeaderFileLine HeaderFileName(std::string_view header_name);
 
 // Writes file_id.diz in the current directory from the header's subject
-// lines; file_name stands in for an empty one and comes back as the file
-// line's value (up to 100 characters). The header keeps its full host name:
-// a cut to 8.3 would open another file, or none.
-void WriteDescription(std::string_view header_name, Text<100> from_text, Text<100>& file_name);
+// lines; file_name stands in for an empty one. Returns the file line's value
+// (up to 100 characters), or file_name when the header has none. The header
+// keeps its full host name: a cut to 8.3 would open another file, or none.
+Text<100> WriteDescription(std::string_view header_name, Text<100> from_text, Text<100> file_name);
 
 [[noreturn]] void FailHdrOpen();
 [[noreturn]] void FailDizCreate();

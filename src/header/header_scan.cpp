@@ -1,5 +1,6 @@
 #include "header/header_scan.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,11 +10,12 @@
 #include "base/cp866.h"
 #include "base/run_log.h"
 #include "base/settings.h"
-#include "header/header_file.h"
-#include "header/refused_name.h"
 #include "dos/dir_search.h"
 #include "dos/dos_file.h"
 #include "dos/dos_path.h"
+#include "header/described_file.h"
+#include "header/header_file.h"
+#include "header/refused_name.h"
 #include "platform/run_stop.h"
 
 namespace kalvrex {
@@ -27,50 +29,71 @@ namespace {
   platform::EndRun(4);
 }
 
-// The part of the described file's name that the commands use.
-bool RefuseCurrentFile() {
-  const Text<12> used(CurrentFile);
-  if (!IsRefusedName(used)) return false;
-  ReportRefusedName(used);
-  return true;
-}
-
 void EraseHeader(const std::string& header_name) {
   if (platform::EraseDosFile(header_name) != 0) {
     ReportError(Cat("ERROR : нет доступа к файлу : "_cp, header_name));
   }
 }
 
-// One header's road: name, description, packing, listing, erasing. A name
-// from the network that could change a command stops the road, and the
-// header stays for the sysop to look at.
-void ProcessHeader(const std::string& header_name) {
+constexpr int kRefused = 6;
+constexpr int kFileKept = 7;
+
+// The checks on the part of the described file's name that the commands
+// use. Nothing: the road goes on. Else it ends there, owing that exit code:
+// 6 for a refused name, none for a file that is not ready (the header waits).
+std::optional<int> RoadEndsAt(const Text<100>& file, const std::string& header_name) {
+  switch (CheckDescribedFile(Text<12>(file), header_name)) {
+    case DescribedFile::kReady:
+      return std::nullopt;
+    case DescribedFile::kRefused:
+      return kRefused;
+    case DescribedFile::kWaiting:
+      break;
+  }
+  return 0;
+}
+
+// One header's road: name, description, packing, listing, erasing. Returns
+// the exit code the run owes for it (0 when none). A header that goes
+// wrong stays for the sysop or a later run; the scan goes on without it.
+int ProcessHeader(const std::string& header_name) {
   if (IsRefusedName(header_name)) {
     ReportRefusedName(header_name);
-    return;
+    return kRefused;
   }
-  CurrentFile = HeaderFileName(header_name);
-  if (RefuseCurrentFile()) return;
-  if (UseArchiveDescription(CurrentFile) != 0 || IsYes(Settings.OverwriteDIZ)) {
-    WriteDescription(header_name, Settings.From, CurrentFile);
+  const HeaderFileLine file_line = HeaderFileName(header_name);
+  if (file_line.problem != 0) return file_line.problem;
+  Text<100> file = file_line.name;
+  if (const std::optional<int> end = RoadEndsAt(file, header_name)) return *end;
+  bool packed = true;
+  if (UseArchiveDescription(file) != 0 || IsYes(Settings.OverwriteDIZ)) {
+    file = WriteDescription(header_name, Settings.From, file);
     // The file line the description reader took may name another file.
-    if (RefuseCurrentFile()) return;
-    PackWithDescription(CurrentFile, header_name);
-    AppendFilesBbs(CurrentFile);
+    if (const std::optional<int> end = RoadEndsAt(file, header_name)) return *end;
+    packed = PackWithDescription(file, header_name);
+    // A kept file is not listed: files.bbs names only what is there.
+    if (packed) AppendFilesBbs(file);
   } else {
-    PackHeaderOnly(CurrentFile, header_name);
+    packed = PackHeaderOnly(file, header_name);
   }
+  if (!packed) return kFileKept;
   if (IsYes(Settings.DelHdr)) EraseHeader(header_name);
+  return 0;
 }
 
 }  // namespace
 
-void ScanHeaderDir(Text<100> dir) {
+int ScanHeaderDir(Text<100> dir) {
   if (platform::ChangeDosDir(dir) != 0) FailEnterDir(dir);
   // A search that fails, or finds nothing, ends the scan without a word.
   std::vector<std::string> header_names;
   platform::FindHeaderFiles(&header_names);
-  for (const std::string& header_name : header_names) ProcessHeader(header_name);
+  int first_problem = 0;
+  for (const std::string& header_name : header_names) {
+    const int problem = ProcessHeader(header_name);
+    if (first_problem == 0) first_problem = problem;
+  }
+  return first_problem;
 }
 
 }  // namespace kalvrex

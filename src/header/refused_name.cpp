@@ -5,6 +5,10 @@
 #include "base/bounded_text.h"
 #include "base/cp866.h"
 #include "base/run_log.h"
+#include "base/settings.h"
+#include "common/case_blind.h"
+#include "common/codepage.h"
+#include "platform/host.h"
 
 namespace kalvrex {
 
@@ -30,15 +34,6 @@ std::string_view TrimBlanks(std::string_view name) {
   return name.substr(first, last - first + 1);
 }
 
-// Control characters would reach the terminal and break the log's lines.
-std::string Printable(std::string_view name) {
-  std::string shown(name);
-  for (char& c : shown) {
-    if (IsControl(c)) c = '?';
-  }
-  return shown;
-}
-
 }  // namespace
 
 bool IsRefusedName(std::string_view name) {
@@ -50,8 +45,32 @@ bool IsRefusedName(std::string_view name) {
   return false;
 }
 
+bool IsOwnFileName(std::string_view name) {
+  const std::string_view trimmed = TrimBlanks(name);
+  constexpr std::string_view kOwn[] = {"file_id.diz", "files.bbs", "kalvrex.cfg", "kalvrex.log",
+                                       "autouue.cfg"};
+  for (const std::string_view own : kOwn) {
+    if (common::SameNameCaseBlind(trimmed, own)) return true;
+  }
+  if (!SavedHeadersName.empty() &&
+      common::SameNameCaseBlind(trimmed, TrimBlanks(SavedHeadersName.view()))) {
+    return true;
+  }
+  const std::string program = platform::HostEnv().ExecutablePath();
+  const std::string program_name = program.substr(program.find_last_of('/') + 1);
+  if (!program_name.empty() &&
+      common::SameNameCaseBlind(trimmed,
+                                common::Utf8ToCp866(program_name).value_or(program_name))) {
+    return true;
+  }
+  return trimmed.size() >= 4 &&
+         common::SameNameCaseBlind(trimmed.substr(trimmed.size() - 4), ".hdr");
+}
+
+bool IsRefusedFileName(std::string_view name) { return IsRefusedName(name) || IsOwnFileName(name); }
+
 void ReportRefusedName(std::string_view name) {
-  ReportError(Cat("ERROR : Недопустимое имя файла : "_cp, Printable(name)));
+  ReportError(Cat("ERROR : Недопустимое имя файла : "_cp, name));
 }
 
 }  // namespace kalvrex

@@ -8,13 +8,14 @@
 #include "base/cp866.h"
 #include "base/run_log.h"
 #include "base/settings.h"
+#include "dos/dos_path.h"
+#include "dos/text_file.h"
+#include "header/described_file.h"
+#include "header/echo_route.h"
 #include "header/header_file.h"
 #include "header/header_lines.h"
 #include "header/refused_name.h"
-#include "header/echo_route.h"
-#include "dos/dos_path.h"
 #include "platform/run_stop.h"
-#include "dos/text_file.h"
 
 namespace kalvrex {
 
@@ -29,10 +30,21 @@ struct SavedWalk {
   Text<100> area_tag;
   Text<100> area_line;
   Text<100> subject;
+  Text<100> file_name;  // the record's file line, as read
   // Subject lines, file lines and descriptions written; a long file must
   // never wrap back below the end-of-file test's threshold.
   std::uint64_t found_count = 0;
+  Text<12> saved_name;    // named in the log line of a record that waits
+  int first_problem = 0;  // the exit code the run owes, of the first record
 };
+
+constexpr int kRefused = 6;
+constexpr int kFileKept = 7;
+constexpr int kNoRecords = 5;
+
+void NoteProblem(SavedWalk& walk, int problem) {
+  if (walk.first_problem == 0) walk.first_problem = problem;
+}
 
 void GoTo(std::string_view dir) { platform::StopOnError(platform::ChangeDosDir(dir), kWhere); }
 
@@ -56,20 +68,32 @@ void WriteRecordDescription(const SavedWalk& walk) {
 }
 
 // A record's name from the network is refused before the record is routed,
-// so nothing is copied, entered or written for it.
+// so nothing is copied, entered or written for it. A record whose file is
+// not there yet, or still being received, waits for a later run; one whose
+// file could not be packed has its entry taken back.
+void HandleRoutedRecord(SavedWalk& walk) {
+  const Text<12> used(walk.file_name);
+  if (CheckDescribedFile(used, walk.saved_name) != DescribedFile::kReady) return;
+  if (UseArchiveDescription(walk.file_name) != 0 || IsYes(Settings.OverwriteDIZ)) {
+    WriteRecordDescription(walk);
+    const std::uint64_t listed_from = AppendFilesBbs(walk.file_name);
+    if (!PackWithDescription(walk.file_name, " ")) {
+      CutFilesBbs(listed_from);
+      NoteProblem(walk, kFileKept);
+    }
+    ++walk.found_count;
+  }
+}
+
 void ProcessRecord(SavedWalk& walk) {
-  const Text<12> used(CurrentFile);
-  if (IsRefusedName(used)) {
-    ReportRefusedName(used);
+  const Text<12> used(walk.file_name);
+  if (IsRefusedFileName(used.view())) {
+    ReportRefusedName(used.view());
+    NoteProblem(walk, kRefused);
     return;
   }
   EnterRecordArea(walk);
-  if (UseArchiveDescription(CurrentFile) != 0 || IsYes(Settings.OverwriteDIZ)) {
-    WriteRecordDescription(walk);
-    AppendFilesBbs(CurrentFile);
-    PackWithDescription(CurrentFile, " ");
-    ++walk.found_count;
-  }
+  HandleRoutedRecord(walk);
   GoTo(HomeDir);
 }
 
@@ -87,7 +111,7 @@ void TakeLine(SavedWalk& walk, Text<100> line) {
   }
   if (line.Contains(kFileLabel)) {
     ++walk.found_count;
-    CurrentFile = LabelValue(line);
+    walk.file_name = LabelValue(line);
     ProcessRecord(walk);
   }
 }
@@ -101,9 +125,10 @@ void PrepareEmptyDescription() {
 
 }  // namespace
 
-void ProcessSavedHeaders(Text<12> saved_name, Text<100> from_text) {
+int ProcessSavedHeaders(Text<12> saved_name, Text<100> from_text) {
   SavedWalk walk;
   walk.from_text = from_text;
+  walk.saved_name = saved_name;
   platform::TextFile saved;
   platform::StopOnError(platform::OpenText(saved_name, &saved), kWhere);
   PrepareEmptyDescription();
@@ -112,8 +137,9 @@ void ProcessSavedHeaders(Text<12> saved_name, Text<100> from_text) {
   platform::StopOnError(platform::CloseText(saved), kWhere);
   if (walk.found_count < 2) {
     ReportError(Cat("ERROR : файл "_cp, saved_name, " не содержит записаных hdr файлов"_cp));
-    platform::EndRun(5);
+    NoteProblem(walk, kNoRecords);
   }
+  return walk.first_problem;
 }
 
 }  // namespace kalvrex

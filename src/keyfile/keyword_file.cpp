@@ -104,3 +104,22 @@ std::int16_t CfgCountKey(Text<100> key, Text<12> file_name) {
 }
 
 }  // namespace kalvrex
+
+namespace kalvrex {
+
+std::vector<CfgLine> CfgLines(Text<12> file_name) {
+  std::vector<CfgLine> lines;
+  platform::TextFile file;
+  platform::StopOnError(platform::OpenText(file_name, &file), "CfgReader");
+  std::string line;
+  int error = 0;
+  for (int number = 1; !platform::AtEnd(file, &error); ++number) {
+    platform::StopOnError(platform::ReadLine(file, &line, kLineCapacity), "CfgReader");
+    if (!IsCommentOrEmpty(line)) lines.push_back({number, line});
+  }
+  platform::StopOnError(error, "CfgReader");
+  platform::StopOnError(platform::CloseText(file), "CfgReader");
+  return lines;
+}
+
+}  // namespace kalvrex

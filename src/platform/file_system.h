@@ -16,6 +16,7 @@ struct DirEntry {
 
 struct FileStatus {
   bool is_dir = false;
+  bool is_special = false;  // neither a regular file nor a directory: a FIFO, a device
   bool read_only = false;  // owner-write bit clear: the DOS read-only attribute
   std::uint64_t size = 0;
   bool executable = false;  // a regular file that this process may run
@@ -52,7 +53,17 @@ class FileSystem {
   virtual int Truncate(FileHandle handle, std::uint64_t size) = 0;
   virtual int Close(FileHandle handle) = 0;
 
-  // Erasing a read-only file fails with 5, as on DOS.
+  // True when another process has the regular file open for writing, as a
+  // mailer has a file it is still receiving. Where the host cannot tell
+  // (another owner's file, a network file system) the file is complete.
+  virtual bool HasOtherWriter(const std::string& path) {
+    (void)path;
+    return false;
+  }
+
+  // Erasing a read-only file fails with 5, as on DOS; so does erasing, or
+  // opening for writing, a name that is a symbolic link: nothing is ever
+  // written through a link that a stranger may have put in a directory.
   virtual int Remove(const std::string& path) = 0;
   virtual int Rename(const std::string& from, const std::string& to) = 0;
 

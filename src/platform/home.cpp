@@ -34,7 +34,10 @@ std::string HomeDirectory() {
 
 std::string KitDirectory() {
   const std::filesystem::path exe_dir(ExecutableDir());
-  for (const auto& candidate : {exe_dir / "kit", exe_dir / ".." / "libexec" / "kalvrex"}) {
+  // The build tree, the installed layout (/usr/bin and /usr/lib/kalvrex), and
+  // the libexec layout of earlier installs.
+  for (const auto& candidate : {exe_dir / "kit", exe_dir / ".." / "lib" / "kalvrex",
+                                exe_dir / ".." / "libexec" / "kalvrex"}) {
     const std::string path = candidate.lexically_normal().string();
     if (IsDirectory(path)) return path;
   }

@@ -9,7 +9,7 @@ namespace kalvrex::platform {
 std::string HomeDirectory();
 
 // The kit directory: "<exe dir>/kit" in the build tree, or the installed
-// "<exe dir>/../libexec/kalvrex"; empty when neither exists.
+// "<exe dir>/../lib/kalvrex" (or "../libexec/kalvrex"); empty when none exists.
 std::string KitDirectory();
 
 }  // namespace kalvrex::platform

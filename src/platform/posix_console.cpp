@@ -66,18 +66,18 @@ std::string Sgr(int parameter) { return "\x1b[" + std::to_string(parameter) + "m
 
 }  // namespace
 
-bool IsUtf8Codeset(std::string_view codeset) {
+bool IsCp866Codeset(std::string_view codeset) {
   std::string folded;
   for (char c : codeset) {
     if (c == '-' || c == '_') continue;
     folded += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   }
-  return folded == "utf8";
+  return folded == "cp866" || folded == "ibm866";
 }
 
 ConsoleMode DetectConsoleMode() {
   ConsoleMode mode;
-  mode.utf8 = IsUtf8Codeset(LocaleCodeset());
+  mode.utf8 = !IsCp866Codeset(LocaleCodeset());
   mode.escapes = ::isatty(STDOUT_FILENO) == 1 && !WantsNoColor();
   return mode;
 }

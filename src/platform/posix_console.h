@@ -17,8 +17,10 @@ struct ConsoleMode {
 // The mode for standard output of this process.
 ConsoleMode DetectConsoleMode();
 
-// True when a locale codeset name means UTF-8 ("UTF-8", "utf8").
-bool IsUtf8Codeset(std::string_view codeset);
+// True when a locale codeset name means CP866 ("CP866", "IBM866"): the only
+// codeset that gets the raw bytes; every other one, C and POSIX included
+// (as under cron), gets UTF-8.
+bool IsCp866Codeset(std::string_view codeset);
 
 // The ANSI SGR parameter of a palette colour: 3 gives 36 (cyan).
 int AnsiColorOf(int color);

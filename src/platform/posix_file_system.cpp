@@ -35,13 +35,26 @@ int ErrorFor(const std::string& path) { return errno == ENOENT ? MissingError(pa
 
 bool OwnerMayWrite(const struct stat& st) { return (st.st_mode & S_IWUSR) != 0; }
 
+bool IsLink(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Opened with O_NOFOLLOW: a final link is refused (5); a loop of links on
+// the way stays a path that is not found.
+int WriteOpenError(const std::string& path) {
+  if (errno == ELOOP && IsLink(path)) return kDosAccessDenied;
+  return ErrorFor(path);
+}
+
 // An existing file opened for writing: refused when read-only or a directory,
 // whatever the process's privileges.
 int OpenExisting(const std::string& path, bool empty_it, FileHandle* handle) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return ErrorFor(path);
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return WriteOpenError(path);
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || !OwnerMayWrite(st)) {
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || !OwnerMayWrite(st) ||
+      ::fcntl(fd, F_SETFL, 0) != 0) {
     ::close(fd);
     return kDosAccessDenied;
   }
@@ -54,11 +67,14 @@ int OpenExisting(const std::string& path, bool empty_it, FileHandle* handle) {
   return kDosOk;
 }
 
+// Only regular files are read (links to them included): a FIFO or a device
+// such as /dev/zero under a header's name would hang the run. O_NONBLOCK
+// keeps the open of a FIFO from waiting for a writer; it is cleared after.
 int OpenForReading(const std::string& path, FileHandle* handle) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return ErrorFor(path);
   struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0) {
     ::close(fd);
     return kDosAccessDenied;
   }
@@ -70,6 +86,8 @@ int CreateFile(const std::string& path, FileHandle* handle) {
   // A new file first, so that an existing one is never emptied before its
   // read-only bit has been looked at.
   for (int attempt = 0; attempt < 2; ++attempt) {
+    // O_EXCL never follows a final link, dangling or not: it is EEXIST, and
+    // the open of the existing name below refuses it.
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       *handle = fd;
@@ -95,6 +113,7 @@ int PosixFileSystem::Stat(const std::string& path, FileStatus* status) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return ErrorFor(path);
   status->is_dir = S_ISDIR(st.st_mode);
+  status->is_special = !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode);
   status->read_only = !OwnerMayWrite(st);
   status->size = static_cast<std::uint64_t>(st.st_size);
   status->executable = S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
@@ -178,11 +197,28 @@ int PosixFileSystem::Close(FileHandle handle) {
   return ::close(handle) != 0 && errno != EINTR ? LastError() : kDosOk;
 }
 
+// A read lease is refused (EAGAIN) while any other descriptor has the file
+// open for writing. Not the owner, or no leases here: the file is complete.
+bool PosixFileSystem::HasOtherWriter(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat st;
+  bool writer = false;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+      ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    } else {
+      writer = errno == EAGAIN;
+    }
+  }
+  ::close(fd);
+  return writer;
+}
+
 int PosixFileSystem::Remove(const std::string& path) {
-  // The link itself is erased, so its own bits count, as ls shows them.
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) return ErrorFor(path);
-  if (S_ISDIR(st.st_mode) || !OwnerMayWrite(st)) return kDosAccessDenied;
+  if (S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode) || !OwnerMayWrite(st)) return kDosAccessDenied;
   return ::unlink(path.c_str()) == 0 ? kDosOk : ErrorFor(path);
 }
 

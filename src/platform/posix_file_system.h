@@ -22,6 +22,7 @@ class PosixFileSystem : public FileSystem {
   int Truncate(FileHandle handle, std::uint64_t size) override;
   int Close(FileHandle handle) override;
 
+  bool HasOtherWriter(const std::string& path) override;
   int Remove(const std::string& path) override;
   int Rename(const std::string& from, const std::string& to) override;
 

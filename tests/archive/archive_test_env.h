@@ -2,8 +2,6 @@
 // What the archive tests share: a fake host with a home (for the run log)
 // and an inbound directory that is current, settings set to a known state,
 // and archives built or read with libarchive.
-#include <archive.h>
-#include <archive_entry.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/archive_bytes.h"
 #include "support/fake_home.h"
 
 namespace kalvrex::testing_archive {
@@ -33,7 +32,8 @@ class ArchiveTest : public fakes::FakeHomeTest {
   std::size_t LogMark() const { return LogLines().size(); }
   std::vector<std::string> LogSince(std::size_t mark) const {
     const std::vector<std::string> lines = LogLines();
-    return std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(std::min(mark, lines.size())), lines.end());
+    return std::vector<std::string>(
+        lines.begin() + static_cast<std::ptrdiff_t>(std::min(mark, lines.size())), lines.end());
   }
 
   // A new empty directory under /in, made current: one for each table case.
@@ -48,30 +48,9 @@ class ArchiveTest : public fakes::FakeHomeTest {
   int cases_ = 0;
 };
 
-using Members = std::vector<std::pair<std::string, std::string>>;
-
-// An archive with the given regular files, as libarchive writes the format
-// ("zip", "7zip", "pax"); the read-back check takes any format it reads.
-inline std::string MakeArchive(const Members& members, const char* format = "zip") {
-  std::vector<char> buffer(1 << 20);
-  std::size_t used = 0;
-  struct archive* a = archive_write_new();
-  archive_write_set_format_by_name(a, format);
-  archive_write_open_memory(a, buffer.data(), buffer.size(), &used);
-  for (const auto& [name, bytes] : members) {
-    struct archive_entry* entry = archive_entry_new();
-    archive_entry_set_pathname(entry, name.c_str());
-    archive_entry_set_filetype(entry, AE_IFREG);
-    archive_entry_set_perm(entry, 0644);
-    archive_entry_set_size(entry, static_cast<la_int64_t>(bytes.size()));
-    archive_write_header(a, entry);
-    archive_write_data(a, bytes.data(), bytes.size());
-    archive_entry_free(entry);
-  }
-  archive_write_close(a);
-  archive_write_free(a);
-  return std::string(buffer.data(), used);
-}
+using testing_support::MakeArchive;
+using testing_support::MemberBytes;
+using testing_support::Members;
 
 // A real archive made by another program, from the shared fixtures.
 inline std::string ReadFixture(const std::string& name) {
@@ -80,25 +59,6 @@ inline std::string ReadFixture(const std::string& name) {
   // A missing fixture fails the test: an empty text would let it check nothing.
   if (!in) throw std::runtime_error("missing fixture " + path);
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The bytes of a member, as libarchive reads them.
-inline std::string MemberBytes(const std::string& archive_bytes, const std::string& name) {
-  struct archive* a = archive_read_new();
-  archive_read_support_format_all(a);
-  archive_read_support_filter_all(a);
-  archive_read_open_memory(a, archive_bytes.data(), archive_bytes.size());
-  std::string bytes;
-  struct archive_entry* entry = nullptr;
-  while (archive_read_next_header(a, &entry) == ARCHIVE_OK) {
-    if (name != archive_entry_pathname(entry)) continue;
-    char block[4096];
-    la_ssize_t got = 0;
-    while ((got = archive_read_data(a, block, sizeof block)) > 0) bytes.append(block, static_cast<std::size_t>(got));
-    break;
-  }
-  archive_read_free(a);
-  return bytes;
 }
 
 }  // namespace kalvrex::testing_archive

@@ -37,8 +37,7 @@ TEST_F(FilesBbsTest, ArchiveNameForListsAPlainFileUnderItsNewArchive) {
   };
   for (const Case& c : cases) {
     Settings.ARCnoARC = c.arc_no_arc;
-    ArchiveNameFor(c.name);
-    EXPECT_EQ(ArchiveName, c.listed) << c.name << " ARCnoARC=" << c.arc_no_arc;
+    EXPECT_EQ(ArchiveNameFor(c.name), c.listed) << c.name << " ARCnoARC=" << c.arc_no_arc;
   }
 }
 
@@ -108,6 +107,12 @@ TEST_F(FilesBbsTest, AppendsAfterWhatIsThere) {
       {"Ctrl-Z before the last 128 bytes stays", "OLD\x1A" + old_tail + "\r\n",
        "OLD\x1A" + old_tail + "\r\n"},
       {"no Ctrl-Z", "OLD.TXT     old\r\n", "OLD.TXT     old\r\n"},
+      // An entry starts on a fresh line, whatever the list ended in.
+      {"no final line end", "OLD.TXT     old", "OLD.TXT     old\r\n"},
+      {"a bare LF at the end", "OLD.TXT     old\n", "OLD.TXT     old\n\r\n"},
+      {"a CR alone at the end", "OLD.TXT     old\r", "OLD.TXT     old\r\r\n"},
+      {"text then a closing Ctrl-Z", "OLD.TXT     old\x1A", "OLD.TXT     old\r\n"},
+      {"one byte", "x", "x\r\n"},
   };
   for (const Case& c : cases) {
     host.files.AddFile(In("files.bbs"), c.before);
@@ -156,6 +161,31 @@ TEST_F(FilesBbsTest, MissingDescriptionAndNoListCreatesAnEmptyList) {
   EXPECT_EQ(fakes::ExitCodeOf([] { AppendFilesBbs("NEWS.TXT"); }), 104);
   EXPECT_TRUE(host.files.Exists(In("files.bbs")));
   EXPECT_EQ(Bbs(), "");
+}
+
+TEST_F(FilesBbsTest, EntryIsOneWriteAndReturnsWhereItBegan) {
+  host.files.AddFile(In("files.bbs"), "OLD\r\n");
+  host.files.AddFile(In("file_id.diz"), "one\r\ntwo\r\nthree\r\n");
+  LogLine("measure");  // the log exists: its line costs the same each time
+  const int before = host.files.write_calls();
+  LogLine("measure");
+  const int per_log_line = host.files.write_calls() - before;
+  const int start = host.files.write_calls();
+  EXPECT_EQ(AppendFilesBbs("NEWS.TXT"), 5u);
+  EXPECT_EQ(host.files.write_calls() - start, per_log_line + 1);
+  CutFilesBbs(5);
+  EXPECT_EQ(Bbs(), "OLD\r\n");
+}
+
+TEST_F(FilesBbsTest, WriteThatFailsHalfWayIsCutBackBeforeTheStop) {
+  host.files.AddFile(In("files.bbs"), "OLD");
+  host.files.AddFile(In("file_id.diz"), "one\r\ntwo\r\n");
+  const int before = host.files.write_calls();
+  LogLine("measure");
+  const int per_log_line = host.files.write_calls() - before;
+  host.files.CutNthWrite(per_log_line + 1, 9, 101);
+  EXPECT_EQ(fakes::ExitCodeOf([] { AppendFilesBbs("NEWS.TXT"); }), 101);
+  EXPECT_EQ(Bbs(), "OLD") << "no half entry stays";
 }
 
 TEST_F(FilesBbsTest, FailedWriteOfTheEntryStopsWithItsError) {

@@ -162,8 +162,12 @@ TEST_F(PackTest, PlainFileIsDeletedOnlyWhenItsArchiveHoldsIt) {
     };
     const std::size_t mark = LogMark();
 
-    PackWithDescription("NEWS.TXT", "NEWS.HDR");
+    EXPECT_EQ(PackWithDescription("NEWS.TXT", "NEWS.HDR"), c.deleted) << c.what;
     EXPECT_EQ(host.files.Exists(dir + "/NEWS.TXT"), !c.deleted) << c.what;
+    // A proven archive takes the spelling files.bbs lists.
+    const bool made = !c.made_archive.empty() || !c.older_archive.empty();
+    EXPECT_EQ(host.files.Exists(dir + "/NEWS.RAR"), c.deleted) << c.what;
+    EXPECT_EQ(host.files.Exists(dir + "/NEWS.rar"), made && !c.deleted) << c.what;
     EXPECT_EQ(host.files.Contents(dir + "/file_id.diz"), "d\r\n") << c.what;
     Lines expected = {Packing("NEWS.TXT", "NEWS")};
     if (!c.deleted) expected.push_back(Kept("NEWS.TXT", "NEWS"));
@@ -240,6 +244,23 @@ TEST_F(PackTest, NewArchiveLineNamesTheFileCutTo12) {
   Pack(kWith, "VERYLONGNAME.TXT", "X.HDR");
   EXPECT_EQ(LogLines(),
             (Lines{Packing("VERYLONGNAME", "VERYLONGNAME"), Kept("VERYLONGNAME", "VERYLONGNAME")}));
+}
+
+// A "File:" value is often padded; the name on disk and in the archive is not.
+TEST_F(PackTest, PaddedNameIsProvenByItsUnpaddedMember) {
+  host.files.AddFile(In("NEWS.TXT"), "news");
+  ArchiverLeaves("NEWS.rar", MakeArchive({{"NEWS.TXT", "news"}}), 0);
+  EXPECT_TRUE(PackWithDescription("NEWS.TXT    ", "NEWS.HDR"));
+  EXPECT_FALSE(host.files.Exists(In("NEWS.TXT")));
+}
+
+TEST_F(PackTest, AnExactlySpelledArchiveIsNeverReplacedByTheRespelling) {
+  host.files.AddFile(In("NEWS.TXT"), "news");
+  host.files.AddFile(In("NEWS.RAR"), "a file of the listed spelling");
+  ArchiverLeaves("NEWS.rar", MakeArchive({{"NEWS.TXT", "news"}}), 0);
+  EXPECT_TRUE(PackWithDescription("NEWS.TXT", "NEWS.HDR"));
+  EXPECT_EQ(host.files.Contents(In("NEWS.RAR")), "a file of the listed spelling");
+  EXPECT_TRUE(host.files.Exists(In("NEWS.rar")));
 }
 
 TEST_F(PackTest, CallersHeaderTextIsNotChanged) {

@@ -27,8 +27,9 @@ TEST(RunCommandTest, PassesProgramAndTextAsTheyAreAndKeepsTheExitCode) {
   fakes::FakeHost host;
   const std::string tail = " /c rar a -o- -av- -c- -std " + std::string(120, 'x');
   host.commands.outcome = {0, 3};
-  EXPECT_EQ(RunCommand("C:\\COMMAND.COM", tail), 0);
-  EXPECT_EQ(LastChildExitCode(), 3);
+  const CommandOutcome outcome = RunCommand("C:\\COMMAND.COM", tail);
+  EXPECT_EQ(outcome.start_error, 0);
+  EXPECT_EQ(outcome.exit_code, 3);
   ASSERT_EQ(host.commands.calls.size(), 1u);
   EXPECT_EQ(host.commands.calls[0].program, "C:\\COMMAND.COM");
   // The DOS limit of 126 characters is the host's here: nothing is cut.
@@ -38,8 +39,9 @@ TEST(RunCommandTest, PassesProgramAndTextAsTheyAreAndKeepsTheExitCode) {
 TEST(RunCommandTest, FailedStartGivesItsErrorAndNoExitCode) {
   fakes::FakeHost host;
   host.commands.outcome = {2, 0};
-  EXPECT_EQ(RunCommand("", " /c rar"), 2);
-  EXPECT_EQ(LastChildExitCode(), -1);
+  const CommandOutcome outcome = RunCommand("", " /c rar");
+  EXPECT_EQ(outcome.start_error, 2);
+  EXPECT_EQ(outcome.exit_code, -1);
 }
 
 }  // namespace

@@ -77,6 +77,22 @@ TEST_F(RunLogTest, LogLineCutsAtOneHundredAndStaysBoundToItsPath) {
   EXPECT_FALSE(host.files.Exists("/elsewhere/kalvrex.log"));
 }
 
+// Texts from the network may carry escape sequences or line ends that
+// would recolour the terminal or forge a line of the log.
+TEST_F(RunLogTest, ControlCharactersShowAsQuestionMarksOnTheConsoleAndInTheLog) {
+  StartRunLog();
+  const std::string forged(Cat("tag\x1b[2J\r", "Работа успешно завершена."_cp, "\n\x7F\t"));
+  const std::string shown(Cat("tag?[2J?", "Работа успешно завершена."_cp, "???"));
+  LogLine(forged);
+  ConsoleLine(forged);
+  EXPECT_EQ(LogLines().back(), shown);
+  EXPECT_EQ(host.console.lines().back().text, shown);
+  // Every other byte stays: box-drawing and Cyrillic letters of CP866.
+  const std::string kept(Cat("\xC4\xB3 ", "АБВ"_cp));
+  LogLine(kept);
+  EXPECT_EQ(LogLines().back(), kept);
+}
+
 TEST_F(RunLogTest, LogThatCannotBeCreatedEndsTheRunWithCodeOne) {
   host.files.FailOpen("/home/kalvrex.log", 5);
   EXPECT_EQ(ExitCodeOf(StartRunLog), 1);

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "common/codepage.h"
-#include "platform/dos_error.h"
 #include "dos/dos_path.h"
+#include "platform/dos_error.h"
 #include "platform/posix_file_system.h"
 #include "support/fake_host.h"
 
@@ -63,9 +63,12 @@ using namespace std::string_literals;
 const LineCase kLineCases[] = {
     {"cr_lf", "one\r\ntwo\r\n", 255, {"one", "two"}},
     {"cr_only", "one\rtwo\r", 255, {"one", "two"}},
-    // A bare LF is an ordinary character, as the DOS reader sees it.
-    {"lf_only", "one\ntwo\n", 255, {"one\ntwo\n"}},
-    {"lf_before_cr", "one\n\rtwo", 255, {"one\n", "two"}},
+    // A bare LF ends a line, as Linux editors write them.
+    {"lf_only", "one\ntwo\n", 255, {"one", "two"}},
+    {"lf_before_cr", "one\n\rtwo", 255, {"one", "", "two"}},
+    {"mixed_ends", "a\r\nb\nc\rd", 255, {"a", "b", "c", "d"}},
+    {"lf_lf_is_an_empty_line", "a\n\nb", 255, {"a", "", "b"}},
+    {"long_lf_line_cut", "abcdef\nxy\n", 3, {"abc", "xy"}},
     {"cr_cr_lf", "one\r\r\ntwo", 255, {"one", "", "two"}},
     {"no_final_line_end", "one\r\nlast", 255, {"one", "last"}},
     {"empty_file", "", 255, {}},

@@ -2,6 +2,9 @@
 // another directory; exit code, console text and the log's bytes.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <regex>
 
 #include "e2e_support.h"
@@ -199,13 +202,21 @@ TEST(DriverE2e, KalvrexHomeNamesAnotherHome) {
   EXPECT_FALSE(std::filesystem::exists(t.home() / "kalvrex.log"));
 }
 
-TEST(DriverE2e, Utf8ConsoleEqualsIconvOfTheCp866Console) {
+TEST(DriverE2e, CAndPosixLocalesGetUtf8AndACp866LocaleGetsItsBytes) {
   TestHome t;
   const RunResult utf8 = t.Run({}, {{"LANG", "C.UTF-8"}});
-  const RunResult cp866 = t.Run({}, {{"LANG", "C"}});
-  EXPECT_NE(utf8.console, cp866.console);
-  EXPECT_EQ(utf8.console, Cp866ToUtf8ByIconv(cp866.console));
+  // As under cron: no locale at all, or the C one.
+  for (const char* lang : {"C", "POSIX", ""}) {
+    EXPECT_EQ(t.Run({}, {{"LANG", lang}}).console, utf8.console) << lang;
+  }
   EXPECT_EQ(utf8.console.find('\x1b'), std::string::npos) << "escapes only go to a terminal";
+  const fs::path locales = t.Dir("locales");
+  const std::string build =
+      "localedef -i ru_RU -f IBM866 " + (locales / "ru_RU.IBM866").string() + " >/dev/null 2>&1";
+  if (std::system(build.c_str()) != 0) GTEST_SKIP() << "no localedef with IBM866 here";
+  const RunResult cp866 = t.Run({}, {{"LOCPATH", locales.string()}, {"LC_ALL", "ru_RU.IBM866"}});
+  EXPECT_NE(cp866.console, utf8.console);
+  EXPECT_EQ(Cp866ToUtf8ByIconv(cp866.console), utf8.console);
 }
 
 TEST(DriverE2e, AutouuePathThatCannotBeEnteredIsARuntimeError) {
@@ -222,33 +233,47 @@ TEST(DriverE2e, AutouuePathThatCannotBeEnteredIsARuntimeError) {
 
 // Runs the home's program as an unprivileged user, so permission bits count
 // even when the tests run as root; gives the exit code and the console.
-RunResult RunAsNobody(const TestHome& t, const std::string& args) {
+// Permission bits stop only a user who is not root: root hands the run to
+// nobody (setpriv needs root to do that); anyone else is stopped already.
+enum class RunnerWithoutRights { kSelf, kNobody, kNone };
+
+RunnerWithoutRights FindRunnerWithoutRights() {
+  if (geteuid() != 0) return RunnerWithoutRights::kSelf;
+  if (system("command -v setpriv >/dev/null") == 0) return RunnerWithoutRights::kNobody;
+  return RunnerWithoutRights::kNone;
+}
+
+RunResult RunWithoutRights(const TestHome& t, RunnerWithoutRights runner, const std::string& args) {
   std::filesystem::permissions(t.root(), std::filesystem::perms(0777));
-  const std::string command =
-      "cd / && LANG=C.UTF-8 setpriv --reuid=65534 --regid=65534 "
-      "--clear-groups " +
-      (t.home() / "kalvrex").string() + " " + args + " > " + (t.root() / "out.txt").string() +
-      " 2>&1; echo $? > " + (t.root() / "rc.txt").string();
+  const std::string as = runner == RunnerWithoutRights::kNobody
+                             ? "setpriv --reuid=65534 --regid=65534 --clear-groups "
+                             : "";
+  const std::string command = "cd / && LANG=C.UTF-8 " + as + (t.home() / "kalvrex").string() + " " +
+                              args + " > " + (t.root() / "out.txt").string() + " 2>&1; echo $? > " +
+                              (t.root() / "rc.txt").string();
   EXPECT_EQ(system(command.c_str()), 0);
   return {std::stoi(ReadFile(t.root() / "rc.txt")), ReadFile(t.root() / "out.txt")};
 }
 
 TEST(DriverE2e, HomeThatCannotBeWrittenStopsWithCodeOne) {
-  if (system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "no setpriv";
+  const RunnerWithoutRights runner = FindRunnerWithoutRights();
+  if (runner == RunnerWithoutRights::kNone) GTEST_SKIP() << "root without setpriv";
   TestHome t;
+  std::filesystem::permissions(t.home(), std::filesystem::perms(0555));
+  const RunResult r = RunWithoutRights(t, runner, "/h");
   std::filesystem::permissions(t.home(), std::filesystem::perms(0755));
-  const RunResult r = RunAsNobody(t, "/h");
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.console.find("ERROR : Не могу создать файл kalvrex.log "), std::string::npos);
 }
 
 TEST(DriverE2e, UnreadableConfigurationCountsAsMissing) {
-  if (system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "no setpriv";
+  const RunnerWithoutRights runner = FindRunnerWithoutRights();
+  if (runner == RunnerWithoutRights::kNone) GTEST_SKIP() << "root without setpriv";
   TestHome t;
   std::filesystem::permissions(t.home(), std::filesystem::perms(0777));
   WriteFile(t.home() / "kalvrex.cfg", "UseAUUEcfg NO\r\n");
   std::filesystem::permissions(t.home() / "kalvrex.cfg", std::filesystem::perms::none);
-  const RunResult r = RunAsNobody(t, "/h");
+  const RunResult r = RunWithoutRights(t, runner, "/h");
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.console.find("ERROR : Файл kalvrex.cfg не найден."), std::string::npos);
 }

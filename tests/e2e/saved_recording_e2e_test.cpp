@@ -42,7 +42,7 @@ TEST_F(SavedRecordingTest, EachRecordGoesToItsAreaOrToMainBox) {
   WriteFile(t.root() / "SOFT" / "TOOLS.ZIP", "zip bytes");
   WriteFile(t.root() / "IN" / "LOST.TXT", "lost\r\n");
   const RunResult r = Run({"saved.txt"});
-  ASSERT_EQ(r.exit_code, 0) << r.console;
+  ASSERT_EQ(r.exit_code, 7) << r.console;
 
   const std::string home = t.home().string() + "/";
   EXPECT_EQ(Recorded(), (std::vector<std::string>{
@@ -54,9 +54,12 @@ TEST_F(SavedRecordingTest, EachRecordGoesToItsAreaOrToMainBox) {
                             "/c copy " + home + "file_id.diz ..\\IN\\file_id.diz >nul",
                             " /c rar a -o- -av- -c- -std LOST.rar LOST.TXT file_id.diz   ",
                         }));
-  EXPECT_EQ(Cp866ToUtf8ByIconv(ReadFile(t.root() / "NEWS" / "files.bbs")),
-            "NEWS.RAR    Weekly news\r\n"
-            "              Пришло из эхи: R50.NEWS\r\n");  // 13 blanks, then the diz line's own
+  // The entry was written, then cut back: no archive holds NEWS.TXT.
+  EXPECT_TRUE(fs::exists(t.root() / "NEWS" / "files.bbs"));
+  EXPECT_EQ(ReadFile(t.root() / "NEWS" / "files.bbs"), "");
+  EXPECT_EQ(Cp866ToUtf8ByIconv(ReadFile(t.root() / "SOFT" / "files.bbs")),
+            "TOOLS.ZIP   Handy tools\r\n"
+            "              Пришло из эхи: R50.SOFT\r\n");  // 13 blanks, then the diz line's own
   EXPECT_EQ(Cp866ToUtf8ByIconv(ReadFile(t.root() / "SOFT" / "file_id.diz")),
             "Handy tools\r\n Пришло из эхи: R50.SOFT\r\n");
   EXPECT_TRUE(fs::exists(t.root() / "IN" / "files.bbs"));
@@ -71,14 +74,16 @@ TEST_F(SavedRecordingTest, EachRecordGoesToItsAreaOrToMainBox) {
 }
 
 TEST_F(SavedRecordingTest, NameThenFScansFirstThenWalksTheFile) {
-  WriteFile(t.home() / "saved.txt", "Area:   R50.NEWS\r\nSubj:   Saved\r\nFile:   SAVED.TXT\r\n");
+  WriteFile(t.home() / "saved.txt", "Area:   R50.NEWS\r\nSubj:   Saved\r\nFile:   STORED.TXT\r\n");
   WriteFile(t.root() / "IN" / "SCAN.HDR", "Subj:   Scanned\r\nFile:   SCAN.TXT\r\n");
-  ASSERT_EQ(Run({"saved.txt", "/f"}).exit_code, 0);
+  WriteFile(t.root() / "IN" / "SCAN.TXT", "scanned");
+  WriteFile(t.root() / "NEWS" / "STORED.TXT", "saved");
+  ASSERT_EQ(Run({"saved.txt", "/f"}).exit_code, 7) << "the recorder packs nothing";
   const auto recorded = Recorded();
   ASSERT_EQ(recorded.size(), 3u);
   EXPECT_EQ(recorded[0], " /c rar a -o- -av- -c- -std SCAN.rar SCAN.TXT file_id.diz SCAN.HDR ");
   EXPECT_EQ(recorded[1].rfind("/c copy ", 0), 0u);
-  EXPECT_EQ(recorded[2], " /c rar a -o- -av- -c- -std SAVED.rar SAVED.TXT file_id.diz   ");
+  EXPECT_EQ(recorded[2], " /c rar a -o- -av- -c- -std STORED.rar STORED.TXT file_id.diz   ");
 }
 
 TEST_F(SavedRecordingTest, FileWithoutRecordsEndsWithFive) {
@@ -94,8 +99,9 @@ TEST_F(SavedRecordingTest, RefusedRecordIsNeitherRoutedNorRunAndTheWalkGoesOn) {
   WriteFile(t.home() / "saved.txt",
             "Area:   R50.NEWS\r\nSubj:   bad\r\nFile:   ../../etc/x\r\n"
             "Area:   R50.NEWS\r\nSubj:   good\r\nFile:   GOOD.TXT\r\n");
+  WriteFile(t.root() / "NEWS" / "GOOD.TXT", "good");
   const RunResult r = Run({"saved.txt"});
-  ASSERT_EQ(r.exit_code, 0) << r.console;
+  ASSERT_EQ(r.exit_code, 6) << r.console;
   EXPECT_NE(r.console.find("ERROR : Недопустимое имя файла : ../../etc/x"), std::string::npos);
   const auto recorded = Recorded();
   ASSERT_EQ(recorded.size(), 2u);
@@ -114,8 +120,9 @@ TEST_F(SavedRecordingTest, GarbageWithNulBytesAndCrOnlyLinesDoesNoHarm) {
 }
 
 TEST_F(SavedRecordingTest, ManyRecordsWithoutArchiversLoseNothing) {
-  // No interpreter at all: every record is routed, described and listed,
-  // nothing is packed, and so nothing may be deleted.
+  // No interpreter at all: every record is routed; the few files that have
+  // arrived are described and listed, nothing is packed, and so nothing may
+  // be deleted and no entry stays.
   std::string saved;
   const char* areas[] = {"R50.NEWS", "R50.SOFT", "NOWHERE"};
   const fs::path dirs[] = {t.root() / "NEWS", t.root() / "SOFT", t.root() / "IN"};
@@ -127,13 +134,13 @@ TEST_F(SavedRecordingTest, ManyRecordsWithoutArchiversLoseNothing) {
   }
   WriteFile(t.home() / "saved.txt", saved);
   const RunResult r = t.Run({"saved.txt"}, {{"COMSPEC", ""}});
-  ASSERT_EQ(r.exit_code, 0) << r.console;
+  ASSERT_EQ(r.exit_code, 7) << r.console;
   for (int i = 0; i < 3000; i += 100) {
     const std::string name = "F" + std::to_string(100000 + i) + ".TXT";
     EXPECT_EQ(ReadFile(dirs[i % 3] / name), "received") << name;
   }
   const std::string bbs = ReadFile(t.root() / "SOFT" / "files.bbs");
-  EXPECT_EQ(std::count(bbs.begin(), bbs.end(), '\n'), 2000) << "1000 entries of two lines";
+  EXPECT_EQ(bbs, "") << "every entry cut back";
 }
 
 }  // namespace

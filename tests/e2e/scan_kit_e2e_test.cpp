@@ -90,9 +90,9 @@ TEST_F(KitScanTest, PlainFilesAndArchivesOfEveryKindEndDescribedListedAndPacked)
   for (const char* header : {"NEWS.HDR", "GAME.HDR", "UTIL.HDR", "DOCS.HDR", "PICS.HDR"}) {
     EXPECT_FALSE(fs::exists(in / header)) << header;
   }
-  EXPECT_EQ(Members(in, "bsdtar -tf NEWS.rar"),
+  EXPECT_EQ(Members(in, "bsdtar -tf NEWS.RAR"),
             (std::set<std::string>{"NEWS.TXT", "file_id.diz", "NEWS.HDR"}));
-  EXPECT_EQ(Output(in, "bsdtar -xOf NEWS.rar NEWS.TXT"), "Weekly news\r\n");
+  EXPECT_EQ(Output(in, "bsdtar -xOf NEWS.RAR NEWS.TXT"), "Weekly news\r\n");
   EXPECT_EQ(Members(in, "bsdtar -tf GAME.RAR"),
             (std::set<std::string>{"FILE_ID.DIZ", "GAME.EXE", "GAME.HDR"}));
   EXPECT_EQ(Members(in, "unzip -Z1 DOCS.ZIP"),
@@ -119,7 +119,7 @@ TEST_F(KitScanTest, WithTheArchiverRemovedEveryPlainFileStays) {
   WriteFile(in / "README", "read me");
   WriteFile(in / "README.HDR", Header("Read me", "README"));
   const RunResult r = Scan(empty.string());
-  ASSERT_EQ(r.exit_code, 0) << r.console;
+  ASSERT_EQ(r.exit_code, 7) << r.console;
   EXPECT_EQ(ReadFile(in / "NEWS.TXT"), "Weekly news\r\n");
   EXPECT_EQ(ReadFile(in / "README"), "read me");
   EXPECT_FALSE(fs::exists(in / "NEWS.rar"));
@@ -132,7 +132,7 @@ TEST_F(KitScanTest, OlderArchiveWithAnotherFileOfTheSameNameKeepsTheNewFile) {
   fs::copy_file(make / "NEWS.rar", in / "NEWS.rar");
   WriteFile(in / "NEWS.TXT", "this week's news");
   WriteFile(in / "NEWS.HDR", Header("Weekly news", "NEWS.TXT"));
-  ASSERT_EQ(Scan().exit_code, 0);
+  ASSERT_EQ(Scan().exit_code, 7);
   EXPECT_EQ(ReadFile(in / "NEWS.TXT"), "this week's news") << "-o- kept the old member";
   EXPECT_EQ(Output(in, "bsdtar -xOf NEWS.rar NEWS.TXT"), "last week's news");
 }
@@ -162,6 +162,40 @@ TEST_F(KitScanTest, DamagedEmptyOrFalseArchivesAreDescribedAndKeptAsReceived) {
   }
 }
 
+// Archives the RAR archiver made in its own (RAR 5) format get the
+// description and the header like every other kind.
+TEST_F(KitScanTest, Rar5ArchivesGetTheDescriptionAndTheHeader) {
+  const std::string fixtures = KALVREX_FIXTURES;
+  fs::copy_file(fixtures + "/rar5_multiple_files.rar", in / "TESTS.RAR");
+  fs::copy_file(fixtures + "/rar5_solid.rar", in / "SOLID.RAR");
+  fs::permissions(in / "TESTS.RAR", fs::perms::owner_write, fs::perm_options::add);
+  fs::permissions(in / "SOLID.RAR", fs::perms::owner_write, fs::perm_options::add);
+  WriteFile(in / "TESTS.HDR", Header("Test files", "TESTS.RAR"));
+  WriteFile(in / "SOLID.HDR", Header("Solid test files", "SOLID.RAR"));
+  const std::string old_member = Output(in, "bsdtar -xOf TESTS.RAR test3.bin");
+  ASSERT_FALSE(old_member.empty());
+
+  const RunResult r = Scan();
+  ASSERT_EQ(r.exit_code, 0) << r.console;
+
+  EXPECT_EQ(Members(in, "bsdtar -tf TESTS.RAR"),
+            (std::set<std::string>{"test1.bin", "test2.bin", "test3.bin", "test4.bin",
+                                   "file_id.diz", "TESTS.HDR"}));
+  EXPECT_NE(Output(in, "lsar -t TESTS.RAR").find("6 passed, 0 failed."), std::string::npos);
+  EXPECT_EQ(Output(in, "bsdtar -xOf TESTS.RAR test3.bin"), old_member);
+  EXPECT_EQ(Output(in, "unar -q -o - TESTS.RAR TESTS.HDR"), Header("Test files", "TESTS.RAR"));
+  EXPECT_EQ(Output(in, "bsdtar -xOf SOLID.RAR SOLID.HDR"), Header("Solid test files", "SOLID.RAR"));
+  EXPECT_EQ(Output(in, "unar -q -o - SOLID.RAR file_id.diz"),
+            Output(in, "bsdtar -xOf SOLID.RAR file_id.diz"));
+  const std::string bbs = Cp866ToUtf8ByIconv(ReadFile(in / "files.bbs"));
+  for (const char* entry : {"TESTS.RAR   Test files\r\n", "SOLID.RAR   Solid test files\r\n"}) {
+    EXPECT_NE(bbs.find(entry), std::string::npos) << entry << "\n" << bbs;
+  }
+  const std::string description = Output(in, "unar -q -o - TESTS.RAR file_id.diz");
+  EXPECT_TRUE(description.starts_with("Test files\r\n")) << description;
+  EXPECT_EQ(Output(in, "bsdtar -xOf TESTS.RAR file_id.diz"), description);
+}
+
 TEST(KitSavedTest, RecordsForThreeAreasEndPackedInTheirOwnDirectories) {
   TestHome t;
   const fs::path news = t.Dir("NEWS"), soft = t.Dir("SOFT"), main_box = t.Dir("IN");
@@ -183,14 +217,14 @@ TEST(KitSavedTest, RecordsForThreeAreasEndPackedInTheirOwnDirectories) {
       {news, "NEWS"}, {soft, "TOOLS"}, {main_box, "LOST"}};
   for (const auto& [dir, base] : packed) {
     EXPECT_FALSE(fs::exists(dir / (base + ".TXT"))) << base;
-    EXPECT_EQ(Members(dir, "bsdtar -tf " + base + ".rar"),
+    EXPECT_EQ(Members(dir, "bsdtar -tf " + base + ".RAR"),
               (std::set<std::string>{base + ".TXT", "file_id.diz"}))
         << base;
     EXPECT_NE(Cp866ToUtf8ByIconv(ReadFile(dir / "files.bbs")).find(ListedName(base + ".RAR")),
               std::string::npos)
         << base;
   }
-  EXPECT_EQ(Cp866ToUtf8ByIconv(Output(soft, "bsdtar -xOf TOOLS.rar file_id.diz")),
+  EXPECT_EQ(Cp866ToUtf8ByIconv(Output(soft, "bsdtar -xOf TOOLS.RAR file_id.diz")),
             "Handy tools\r\n Пришло из эхи: R50.SOFT\r\n");
 }
 

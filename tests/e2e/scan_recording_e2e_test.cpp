@@ -36,17 +36,15 @@ TEST_F(ScanRecordingTest, PlainFileRunsTheNewArchiveRowAndIsKeptWhenNoArchiveCam
   WriteFile(in / "NEWS.HDR", "Area:   R50.NEWS\r\nSubj:   Weekly news\r\nFile:   NEWS.TXT\r\n");
   WriteFile(in / "NEWS.TXT", "news\r\n");
   const RunResult r = Scan();
-  ASSERT_EQ(r.exit_code, 0) << r.console;
+  ASSERT_EQ(r.exit_code, 7) << r.console;
   EXPECT_EQ(Recorded(),
             (std::vector<std::string>{
                 " /c rar a -o- -av- -c- -std NEWS.rar NEWS.TXT file_id.diz NEWS.HDR "}));
   EXPECT_TRUE(fs::exists(in / "NEWS.TXT")) << "no archive was made: the file must stay";
-  EXPECT_FALSE(fs::exists(in / "NEWS.HDR"));
+  EXPECT_TRUE(fs::exists(in / "NEWS.HDR")) << "a later run retries it";
   EXPECT_EQ(Cp866ToUtf8ByIconv(ReadFile(in / "file_id.diz")),
             "Weekly news\r\n  Пришло из эхи: R50.NEWS\r\n");
-  EXPECT_EQ(Cp866ToUtf8ByIconv(ReadFile(in / "files.bbs")),
-            "NEWS.RAR    [000] Weekly news\r\n"
-            "                     Пришло из эхи: R50.NEWS\r\n");
+  EXPECT_FALSE(fs::exists(in / "files.bbs")) << "no entry for an archive that is not there";
   const auto log = LogLinesUtf8(t.home() / "kalvrex.log");
   EXPECT_NE(
       std::find(log.begin(), log.end(), "Файл NEWS.TXT оставлен: архив NEWS.RAR его не содержит."),
@@ -67,7 +65,7 @@ TEST_F(ScanRecordingTest, ArchiveRunsItsExtractionCommandThenItsAddingCommand) {
 TEST_F(ScanRecordingTest, RefusedNameRunsNothingAndTheHeaderStays) {
   WriteFile(in / "EVIL.HDR", "Subj:   x\r\nFile:   -rf *.TXT\r\n");
   const RunResult r = Scan();
-  ASSERT_EQ(r.exit_code, 0) << r.console;
+  ASSERT_EQ(r.exit_code, 6) << r.console;
   EXPECT_TRUE(Recorded().empty());
   EXPECT_TRUE(fs::exists(in / "EVIL.HDR"));
   EXPECT_FALSE(fs::exists(in / "files.bbs"));
@@ -88,22 +86,24 @@ TEST_F(ScanRecordingTest, DirectoryNamedLikeAHeaderEndsTheRunWithFive) {
 
 TEST_F(ScanRecordingTest, ReadOnlyHeaderIsReportedKeptAndTheScanGoesOn) {
   // The owner-write bit is the DOS read-only attribute, for root as well.
-  WriteFile(in / "LOCKED.HDR", "Subj:   locked\r\nFile:   LOCKED.TXT\r\n");
+  WriteFile(in / "LOCKED.HDR", "Subj:   locked\r\nFile:   LOCKED.ZIP\r\n");
   fs::permissions(in / "LOCKED.HDR", fs::perms(0444));
-  WriteFile(in / "OTHER.HDR", "Subj:   other\r\nFile:   OTHER.TXT\r\n");
+  WriteFile(in / "OTHER.HDR", "Subj:   other\r\nFile:   OTHER.ZIP\r\n");
+  WriteFile(in / "LOCKED.ZIP", "PK");
+  WriteFile(in / "OTHER.ZIP", "PK");
   const RunResult r = Scan();
   ASSERT_EQ(r.exit_code, 0) << r.console;
   EXPECT_TRUE(fs::exists(in / "LOCKED.HDR"));
   EXPECT_FALSE(fs::exists(in / "OTHER.HDR"));
   EXPECT_NE(r.console.find("ERROR : нет доступа к файлу : LOCKED.HDR"), std::string::npos);
-  EXPECT_EQ(Recorded().size(), 2u) << "both headers were processed";
+  EXPECT_EQ(Recorded().size(), 4u) << "both headers were processed: extraction and adding";
 }
 
 TEST_F(ScanRecordingTest, EmptyComspecRunsNothingAndKeepsEveryFile) {
   WriteFile(in / "NEWS.HDR", "Subj:   Weekly news\r\nFile:   NEWS.TXT\r\n");
   WriteFile(in / "NEWS.TXT", "news\r\n");
   const RunResult r = t.Run({"/h"}, {{"COMSPEC", ""}});
-  ASSERT_EQ(r.exit_code, 0) << r.console;
+  ASSERT_EQ(r.exit_code, 7) << r.console;
   EXPECT_TRUE(fs::exists(in / "NEWS.TXT"));
   EXPECT_FALSE(fs::exists(in / "NEWS.rar"));
 }

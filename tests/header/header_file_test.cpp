@@ -38,8 +38,8 @@ TEST_F(HeaderFileTest, FileNameIsColumnsNineToTwentyOfTheFirstFileLine) {
       {"last line without line end", "Subj:   news\r\nFile:   NEWS.TXT", "NEWS.TXT"},
       {"first file line wins", "File:   ONE.TXT\r\nFile:   TWO.TXT\r\n", "ONE.TXT"},
       {"label inside a subject", "Subj:   see File: X\r\nFile:   NEWS.TXT\r\n", "see File: X"},
-      // A bare LF is an ordinary character, as the DOS reader sees it.
-      {"bare LF joins lines", "Subj:   a\nFile:   B.TXT\r\n", "a\nFile:   B."},
+      // A header that a Linux tool wrote.
+      {"bare LF ends a line", "Subj:   a\nFile:   B.TXT\n", "B.TXT"},
       {"CR alone ends a line", "Subj:   a\rFile:   B.TXT\r", "B.TXT"},
       {"NUL bytes are characters", std::string("File:   A\0B.TXT\r\n", 18),
        std::string("A\0B.TXT", 7)},
@@ -50,12 +50,14 @@ TEST_F(HeaderFileTest, FileNameIsColumnsNineToTwentyOfTheFirstFileLine) {
   };
   for (const Case& c : cases) {
     AddHeader(c.header);
-    EXPECT_EQ(HeaderFileName("NEWS.HDR").str(), c.name) << c.what;
+    const HeaderFileLine line = HeaderFileName("NEWS.HDR");
+    EXPECT_EQ(line.name.str(), c.name) << c.what;
+    EXPECT_EQ(line.problem, 0) << c.what;
     EXPECT_EQ(host.files.open_files(), 0u) << c.what;
   }
 }
 
-TEST_F(HeaderFileTest, HeaderWithoutFileLineEndsTheRunWithSix) {
+TEST_F(HeaderFileTest, HeaderWithoutFileLineIsReportedWithSix) {
   const char* const headers[] = {
       "", "Area:   R50\r\nSubj:   news\r\n", "FILE:   NEWS.TXT\r\n",
       "Subj:   news\r\n\x1A"
@@ -66,7 +68,7 @@ TEST_F(HeaderFileTest, HeaderWithoutFileLineEndsTheRunWithSix) {
     host.console.SetColor(platform::kLightGrey);
     const std::size_t shown = host.console.lines().size();
     const std::size_t logged = LogLines().size();
-    EXPECT_EQ(ExitCodeOf([] { HeaderFileName("NEWS.HDR"); }), 6) << header;
+    EXPECT_EQ(HeaderFileName("NEWS.HDR").problem, 6) << header;
     const std::string message =
         Cat("ERROR : файл "_cp, "NEWS.HDR", " имеет неправельный формат"_cp);
     ASSERT_EQ(host.console.lines().size(), shown + 1);
@@ -77,12 +79,12 @@ TEST_F(HeaderFileTest, HeaderWithoutFileLineEndsTheRunWithSix) {
   }
 }
 
-TEST_F(HeaderFileTest, HeaderThatDoesNotOpenEndsTheRunWithFive) {
+TEST_F(HeaderFileTest, HeaderThatDoesNotOpenIsReportedWithFive) {
   host.files.AddDir(In("DIR.HDR"));  // a directory is no header
   for (const char* name : {"MISSING.HDR", "DIR.HDR"}) {
     host.console.SetColor(platform::kLightGrey);
     const std::size_t shown = host.console.lines().size();
-    EXPECT_EQ(ExitCodeOf([&] { HeaderFileName(name); }), 5) << name;
+    EXPECT_EQ(HeaderFileName(name).problem, 5) << name;
     const std::string message = Cat("ERROR : Не могу открыть файл : "_cp, name);
     ASSERT_EQ(host.console.lines().size(), shown + 2);
     EXPECT_EQ(ConsoleLines()[shown], InColor("", platform::kLightGrey));
@@ -134,8 +136,7 @@ TEST_F(HeaderFileTest, DescriptionFromSubjectLines) {
   for (const Case& c : cases) {
     Settings.WriteFr = c.write_fr;
     AddHeader(c.header);
-    Text<100> name = "IN.TXT";
-    WriteDescription("NEWS.HDR", Settings.From, name);
+    const Text<100> name = WriteDescription("NEWS.HDR", Settings.From, "IN.TXT");
     EXPECT_EQ(Diz(), c.diz) << c.what;
     EXPECT_EQ(name.str(), c.name_after) << c.what;
     EXPECT_EQ(host.files.open_files(), 0u) << c.what;
@@ -147,8 +148,7 @@ TEST_F(HeaderFileTest, DescriptionLinesAreReadUpTo255Characters) {
   const std::string long_area(300, 'a');
   const std::string long_subject(300, 's');
   AddHeader("Area:   " + long_area + "\r\nSubj:   " + long_subject + "\r\nFile:   N\r\n");
-  Text<100> name = "IN.TXT";
-  WriteDescription("NEWS.HDR", Settings.From, name);
+  WriteDescription("NEWS.HDR", Settings.From, "IN.TXT");
   // The area text holds 255 characters; its line gets one blank more.
   const std::string area_text = Cat(" ", Settings.From, " ", long_area).substr(0, 255);
   EXPECT_EQ(Diz(), std::string(247, 's') + "\r\n " + area_text + "\r\n");
@@ -158,8 +158,7 @@ TEST_F(HeaderFileTest, DescriptionReplacesAnOldOne) {
   host.files.AddFile(In("file_id.diz"), "old description that is longer\r\n");
   AddHeader("Subj:   new\r\nFile:   N\r\n");
   Settings.WriteFr = "NO";
-  Text<100> name = "N";
-  WriteDescription("NEWS.HDR", Settings.From, name);
+  WriteDescription("NEWS.HDR", Settings.From, "N");
   EXPECT_EQ(Diz(), "new\r\n");
 }
 
@@ -182,8 +181,7 @@ TEST_F(HeaderFileTest, DescriptionFailuresEndTheRunWithThree) {
     host.files.AddFile(In("file_id.diz"), "kept\r\n");
     host.files.SetReadOnly(In("file_id.diz"), c.diz_read_only);
     host.console.SetColor(platform::kLightGrey);
-    Text<100> name = "N";
-    EXPECT_EQ(ExitCodeOf([&] { WriteDescription(c.header, Settings.From, name); }), 3) << c.what;
+    EXPECT_EQ(ExitCodeOf([&] { WriteDescription(c.header, Settings.From, "N"); }), 3) << c.what;
     EXPECT_EQ(ConsoleLines().back(), InColor(c.shown, platform::kLightGrey)) << c.what;
     EXPECT_EQ(LogLines().back(), c.logged) << c.what;
     EXPECT_EQ(Diz(), "kept\r\n") << c.what;
@@ -193,8 +191,7 @@ TEST_F(HeaderFileTest, DescriptionFailuresEndTheRunWithThree) {
 TEST_F(HeaderFileTest, FullDiskWhileWritingTheDescriptionStopsTheRun) {
   AddHeader("Subj:   new\r\nFile:   N\r\n");
   host.files.FailWritesFrom(1, platform::kDosDiskWrite);
-  Text<100> name = "N";
-  EXPECT_EQ(ExitCodeOf([&] { WriteDescription("NEWS.HDR", Settings.From, name); }), 101);
+  EXPECT_EQ(ExitCodeOf([&] { WriteDescription("NEWS.HDR", Settings.From, "N"); }), 101);
   EXPECT_TRUE(host.console.lines().back().text.starts_with("Runtime error 101 at "));
 }
 

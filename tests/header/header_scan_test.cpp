@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "archive/command_table.h"
-#include "header_test_env.h"
 #include "dos/dir_search.h"
+#include "header_test_env.h"
 
 namespace kalvrex {
 namespace {
@@ -43,11 +43,12 @@ class HeaderScanTest : public HeaderTest {
 TEST_F(HeaderScanTest, PlainFileIsDescribedPackedListedAndItsHeaderErased) {
   AddPlain("NEWS.HDR", "NEWS.TXT");
   bool listed_before_packing = true;
-  host.commands.effect = [&](std::string_view, std::string_view) {
+  host.commands.effect = [&](std::string_view, std::string_view arguments) {
     listed_before_packing = Exists("files.bbs");
+    PlayNewArchive(arguments);
     return platform::ChildOutcome{};
   };
-  ScanHeaderDir("/in/");
+  EXPECT_EQ(ScanHeaderDir("/in/"), 0);
   ASSERT_EQ(host.commands.calls.size(), 1u);
   EXPECT_EQ(host.commands.calls[0].program, "COMMAND.COM");
   EXPECT_EQ(host.commands.calls[0].arguments, NewArchive("NEWS.TXT", "NEWS.HDR"));
@@ -55,7 +56,8 @@ TEST_F(HeaderScanTest, PlainFileIsDescribedPackedListedAndItsHeaderErased) {
   EXPECT_EQ(Diz(), Cat("Weekly news\r\n  ", Settings.From, " R50.FILES\r\n"));
   EXPECT_TRUE(Bbs().starts_with("NEWS.RAR    Weekly news\r\n"));
   EXPECT_FALSE(Exists("NEWS.HDR"));
-  EXPECT_TRUE(Exists("NEWS.TXT")) << "no archive was made, so the file stays";
+  EXPECT_FALSE(Exists("NEWS.TXT")) << "proven inside NEWS.RAR";
+  EXPECT_TRUE(Exists("NEWS.RAR")) << "the spelling files.bbs lists";
   EXPECT_EQ(host.files.CurrentDir(), "/in");
   EXPECT_TRUE(host.console.lines().empty());
 }
@@ -112,32 +114,62 @@ TEST_F(HeaderScanTest, ReadOnlyHeaderIsReportedAndTheScanGoesOn) {
   EXPECT_EQ(Logged(message), 1);
 }
 
-TEST_F(HeaderScanTest, DirectoryNamedLikeAHeaderEndsTheRunWithFive) {
+TEST_F(HeaderScanTest, DirectoryNamedLikeAHeaderIsReportedWithFive) {
   host.files.AddDir(In("X.HDR"));
-  EXPECT_EQ(ExitCodeOf([] { ScanHeaderDir("/in/"); }), 5);
+  EXPECT_EQ(ScanHeaderDir("/in/"), 5);
   EXPECT_EQ(LogLines().back(), Cat("ERROR : Не могу открыть файл : "_cp, "X.HDR"));
 }
 
-TEST_F(HeaderScanTest, HeaderWithoutFileLineStopsTheScanAfterTheHeadersBeforeIt) {
+// Any stranger can send a header without a file line: it stays, and every
+// other header of the directory is done, whatever order the search gives.
+TEST_F(HeaderScanTest, HeaderWithoutFileLineStaysAndTheScanGoesOn) {
   AddPlain("A.HDR", "A.TXT");
   host.files.AddFile(In("M.HDR"), "Subj:   no file line\r\n");
   AddPlain("Z.HDR", "Z.TXT");
-  // Whatever order the search gives, the headers before M.HDR are done
-  // completely and those after it are untouched.
-  std::vector<std::string> order;
-  platform::FindHeaderFiles(&order);
-  const auto bad = std::find(order.begin(), order.end(), "M.HDR");
-  ASSERT_NE(bad, order.end());
-  EXPECT_EQ(ExitCodeOf([] { ScanHeaderDir("/in/"); }), 6);
+  EXPECT_EQ(ScanHeaderDir("/in/"), 6);
   for (const char* header : {"A", "Z"}) {
     const std::string name = Cat(header, ".HDR");
-    const bool before = std::find(order.begin(), bad, name) != bad;
-    EXPECT_EQ(Ran(NewArchive(Cat(header, ".TXT"), name)), before) << name;
-    EXPECT_EQ(Exists(name), !before) << name;
-    EXPECT_EQ(Bbs().find(Cat(header, ".RAR")) != std::string::npos, before) << name;
+    EXPECT_TRUE(Ran(NewArchive(Cat(header, ".TXT"), name))) << name;
+    EXPECT_FALSE(Exists(name)) << name;
+    EXPECT_NE(Bbs().find(Cat(header, ".RAR")), std::string::npos) << name;
   }
   EXPECT_TRUE(Exists("M.HDR"));
-  EXPECT_EQ(LogLines().back(), Cat("ERROR : файл "_cp, "M.HDR", " имеет неправельный формат"_cp));
+  EXPECT_EQ(Logged(Cat("ERROR : файл "_cp, "M.HDR", " имеет неправельный формат"_cp)), 1);
+}
+
+// A header whose file is not ready, or could not be packed, stays for a
+// later run, and files.bbs names nothing that is not there.
+TEST_F(HeaderScanTest, HeaderWaitsForItsFileOrForAnArchiveThatHoldsIt) {
+  struct Case {
+    const char* what;
+    bool file_there;
+    bool being_written;
+    bool archiver_works;
+    int exit_code;
+    std::string log_line;
+  };
+  const Case cases[] = {
+      {"not arrived", false, false, true, 0,
+       Cat("Файл "_cp, "NEWS.TXT", " не найден: "_cp, "NEWS.HDR", " оставлен."_cp)},
+      {"still being received", true, true, true, 0,
+       Cat("Файл "_cp, "NEWS.TXT", " еще принимается: "_cp, "NEWS.HDR", " оставлен."_cp)},
+      {"no archive made", true, false, false, 7,
+       Cat("Файл "_cp, "NEWS.TXT", " оставлен: архив "_cp, "NEWS", ".RAR его не содержит."_cp)},
+  };
+  for (const Case& c : cases) {
+    host.files.Remove(In("files.bbs"));
+    host.files.Remove(In("NEWS.TXT"));
+    host.files.AddFile(In("files.bbs"), "OLD\r\n");
+    host.files.AddFile(In("NEWS.HDR"), PlainHeader("NEWS.TXT"));
+    if (c.file_there) host.files.AddFile(In("NEWS.TXT"), "news");
+    host.files.SetBeingWritten(In("NEWS.TXT"), c.being_written);
+    if (!c.archiver_works) host.commands.effect = nullptr;
+    EXPECT_EQ(ScanHeaderDir("/in/"), c.exit_code) << c.what;
+    EXPECT_TRUE(Exists("NEWS.HDR")) << c.what;
+    EXPECT_EQ(Exists("NEWS.TXT"), c.file_there) << c.what;
+    EXPECT_EQ(Bbs(), "OLD\r\n") << c.what;
+    EXPECT_EQ(LogLines().back(), c.log_line) << c.what;
+  }
 }
 
 TEST_F(HeaderScanTest, HeaderWithARefusedNameIsLeftAlone) {

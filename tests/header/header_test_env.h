@@ -12,6 +12,7 @@
 #include "base/cp866.h"
 #include "platform/console.h"
 #include "support/fake_home.h"
+#include "support/archive_bytes.h"
 
 namespace kalvrex::testing_header {
 
@@ -34,6 +35,25 @@ class HeaderTest : public fakes::FakeHomeTest {
     Settings.WriteFr = "YES";
     Settings.UseAUUEcfg = "NO";
     Settings.AUUEPath = "/home/";
+    host.commands.effect = [this](std::string_view, std::string_view arguments) {
+      PlayNewArchive(arguments);
+      return platform::ChildOutcome{};
+    };
+  }
+
+  // The new-archive row played as a working archiver: BASE.rar then holds
+  // the file's bytes, so the file is proven packed and may go.
+  void PlayNewArchive(std::string_view arguments) {
+    constexpr std::string_view kRow = " /c rar a -o- -av- -c- -std ";
+    if (!arguments.starts_with(kRow)) return;
+    std::string_view rest = arguments.substr(kRow.size());
+    const std::string archive(rest.substr(0, rest.find(' ')));
+    rest.remove_prefix(archive.size() + 1);
+    const std::string file(rest.substr(0, rest.find(' ')));
+    const std::string dir = host.files.CurrentDir() + "/";
+    if (!host.files.Exists(dir + file)) return;
+    host.files.AddFile(dir + archive,
+                       testing_support::MakeArchive({{file, host.files.Contents(dir + file)}}));
   }
 
   // How often the log holds exactly this line.
@@ -59,6 +79,7 @@ class HeaderTest : public fakes::FakeHomeTest {
       if (arguments == ExtractionCommandFor(ArchiveKind::ZIP, "PACK.ZIP")) {
         host.files.AddFile(host.files.CurrentDir() + "/file_id.diz", "From the archive\r\n");
       }
+      PlayNewArchive(arguments);
       return platform::ChildOutcome{};
     };
   }

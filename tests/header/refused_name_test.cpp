@@ -62,6 +62,26 @@ TEST(RefusedNameTest, OrdinaryNamesPass) {
 
 class ReportRefusedNameTest : public HeaderTest {};
 
+// A header must never make the program pack away, overwrite or erase its
+// own working files, whatever the letter case or padding.
+TEST_F(ReportRefusedNameTest, TheProgramsOwnFilesAndHeadersAreRefused) {
+  host.env.executable_path = "/srv/bbs/kalvrex";
+  SavedHeadersName = "saved.txt";
+  const char* const own[] = {"FILE_ID.DIZ", "file_id.diz", "Files.Bbs", "KALVREX.CFG",
+                             "kalvrex.log", "AUTOUUE.CFG", "SAVED.TXT", "KALVREX",
+                             "kalvrex   ",  "OTHER.HDR",   "x.hdr",     "  NEWS.Hdr "};
+  for (const char* name : own) {
+    EXPECT_TRUE(IsOwnFileName(name)) << name;
+    EXPECT_TRUE(IsRefusedFileName(name)) << name;
+  }
+  const char* const others[] = {"NEWS.TXT", "KALVREX.EXE", "FILE_ID.TXT", "HDR",
+                                "A.HDRX",   "SAVED.TX",    ".hdr.txt"};
+  for (const char* name : others) EXPECT_FALSE(IsRefusedFileName(name)) << name;
+  SavedHeadersName = "";
+  EXPECT_FALSE(IsOwnFileName("SAVED.TXT")) << "no saved-headers file in this run";
+  EXPECT_TRUE(IsRefusedFileName("-r")) << "and the names that change a command";
+}
+
 TEST_F(ReportRefusedNameTest, BlankLineRedErrorWhiteAndTheLog) {
   host.console.SetColor(platform::kLightGrey);
   ReportRefusedName("-r");

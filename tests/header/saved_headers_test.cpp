@@ -37,9 +37,13 @@ class SavedHeadersTest : public HeaderTest {
     host.files.ChangeDir("/home");
   }
 
+  // The exit code the walk stopped with or owes at its end; -1 for none.
   int Walk(const std::string& saved) {
     host.files.AddFile("/home/SAVED.TXT", saved);
-    return ExitCodeOf([] { ProcessSavedHeaders("SAVED.TXT", Settings.From); });
+    int owed = 0;
+    const int stopped = ExitCodeOf([&] { owed = ProcessSavedHeaders("SAVED.TXT", Settings.From); });
+    if (stopped != -1) return stopped;
+    return owed != 0 ? owed : -1;
   }
 
   // The commands other than the copies of the description into the areas.
@@ -72,6 +76,7 @@ TEST_F(SavedHeadersTest, RecordIsRoutedDescribedListedThenPacked) {
       listed_before_packing = host.files.Exists("files.bbs");
       packed_in = host.files.CurrentDir();
     }
+    PlayNewArchive(arguments);
     return platform::ChildOutcome{};
   };
   EXPECT_EQ(Walk("Area:   R50.FILES\r\nSubj:   Weekly news\r\nFile:   NEWS.TXT\r\n"), -1);
@@ -101,6 +106,7 @@ TEST_F(SavedHeadersTest, FileWithoutRecordsEndsTheRunWithFive) {
 
 TEST_F(SavedHeadersTest, EndOfFileTestCountsSubjectsFileLinesAndDescriptions) {
   host.files.AddFile("/d/R50/PACK.ZIP", "PK");
+  host.files.AddFile("/d/R50/NEWS.TXT", "news");
   ZipCarriesDescription();
   std::string many_subjects;
   // 65536 would read as 0 in a 16-bit count.
@@ -153,12 +159,16 @@ TEST_F(SavedHeadersTest, DescriptionIsTheLastSubjectAndTheAreaLine) {
   };
   for (const Case& c : cases) {
     Settings.WriteFr = c.write_fr;
+    host.files.AddFile(c.dir + "/N.TXT", "n");
     EXPECT_EQ(Walk(c.saved), -1) << c.what;
     EXPECT_EQ(host.files.Contents(c.dir + "/file_id.diz"), c.diz) << c.what;
   }
 }
 
 TEST_F(SavedHeadersTest, RecordsTakeWhatTheyLackFromTheRecordBefore) {
+  for (const char* file : {"/d/MAIN/A.TXT", "/d/R50/B.TXT", "/d/R50/C.TXT", "/d/OTHER/D.TXT"}) {
+    host.files.AddFile(file, file);
+  }
   EXPECT_EQ(Walk("File:   A.TXT\r\n"
                  "Area:   R50.FILES\r\nSubj:   first\r\nFile:   B.TXT\r\n"
                  "File:   C.TXT\r\n"
@@ -176,18 +186,18 @@ TEST_F(SavedHeadersTest, RecordsTakeWhatTheyLackFromTheRecordBefore) {
 
 TEST_F(SavedHeadersTest, LongFileNameIsKeptAndCommandsUseTwelveCharacters) {
   const std::string name = "ABCDEFGHIJKLMNOP" + std::string(100, 'Q');
+  host.files.AddFile("/d/OTHER/ABCDEFGHIJKL", "long");
   EXPECT_EQ(Walk("Area:   OTHER\r\nSubj:   s\r\nFile:   " + name + "\r\n"), -1);
-  // Lines are read up to 100 characters; the value starts in column 9.
-  EXPECT_EQ(CurrentFile.str(), name.substr(0, 92));
   EXPECT_EQ(Archivers(), Lines{Packed("ABCDEFGHIJKL")});
 }
 
 TEST_F(SavedHeadersTest, RecordWithARefusedNameIsNeitherRoutedNorWritten) {
   host.console.SetColor(platform::kLightGrey);
+  host.files.AddFile("/d/R50/GOOD.TXT", "good");
   EXPECT_EQ(Walk("Area:   OTHER\r\nSubj:   evil\r\nFile:   ..\\..\\x\r\n"
                  "Area:   OTHER\r\nSubj:   evil\r\nFile:   -r *.*\r\n"
                  "Area:   R50.FILES\r\nSubj:   good\r\nFile:   GOOD.TXT\r\n"),
-            -1);
+            6);
   EXPECT_EQ(CopiedTo(), Lines{"D:\\R50\\file_id.diz >nul"});
   EXPECT_EQ(Archivers(), Lines{Packed("GOOD.TXT")});
   EXPECT_FALSE(host.files.Exists("/d/OTHER/file_id.diz"));

@@ -65,10 +65,9 @@ TEST_F(KeywordFileTest, ValuesFirstLinesAndCounts) {
        "DEF", "DEF", 0},
       {"key after column 80 is counted, gives nothing", Line(std::string(85, 'y') + "MainBox"),
        "MainBox", "DEF", "DEF", 1},
-      {"bare LF lines read as one line", "DelHdr no\nMainBox c:\\m\n", "MainBox", " C:\\M\n",
-       " C:\\M\n", 1},
-      {"bare LF: the first key decides", "MainBox c:\\m\nDelHdr no\n", "MainBox",
-       " C:\\M\nDELHDR NO\n", " C:\\M\nDELHDR NO\n", 1},
+      // A file saved by a Linux editor.
+      {"bare LF ends a line", "DelHdr no\nMainBox c:\\m\n", "MainBox", " C:\\M", " C:\\M", 1},
+      {"bare LF: the second key is seen", "MainBox c:\\m\nDelHdr no\n", "DelHdr", " NO", " NO", 1},
       {"Ctrl-Z ends the text", Line("DelHdr no") + "\x1A" + Line("MainBox c:\\m"), "MainBox", "DEF",
        "DEF", 0},
       {"CR only line ends", "DelHdr no\rMainBox c:\\m\r", "MainBox", " C:\\M", " C:\\M", 1},

@@ -18,17 +18,6 @@ namespace {
 
 const RunOptions kFullDisk{.file_size_limit = 256 * 1024, .path = {}};
 
-// Bytes no archiver can pack smaller.
-std::string Incompressible(std::size_t size) {
-  std::string bytes(size, '\0');
-  std::uint32_t state = 12345;
-  for (char& c : bytes) {
-    state = state * 1103515245 + 12345;
-    c = static_cast<char>(state >> 24);
-  }
-  return bytes;
-}
-
 class CrashSafetyTest : public KitTest {
  protected:
   void SetUp() override {

@@ -122,6 +122,16 @@ std::vector<std::string> DirNames(const std::string& dir) {
   return names;
 }
 
+std::string Incompressible(std::size_t size) {
+  std::string bytes(size, '\0');
+  std::uint32_t state = 12345;
+  for (char& c : bytes) {
+    state = state * 1103515245 + 12345;
+    c = static_cast<char>(state >> 24);
+  }
+  return bytes;
+}
+
 const std::vector<Kind>& AllKinds() {
   static const std::vector<Kind> kinds = {
       {"RAR",

@@ -44,6 +44,8 @@ RunResult Kit(std::string_view program, const std::vector<std::string>& args,
 std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, std::string_view bytes);
 bool Exists(const std::string& path);
+// Bytes no archiver can pack smaller.
+std::string Incompressible(std::size_t size);
 // The names in a directory, sorted, without "." and "..".
 std::vector<std::string> DirNames(const std::string& dir);
 

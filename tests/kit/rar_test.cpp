@@ -1,8 +1,11 @@
 // The kit's rar under the commands that start it (extraction, the new
-// archive of a plain file, adding), read back by the independent readers, and on RAR archives made by other programs.
+// archive of a plain file, adding), read back by the independent readers, and on RAR archives made
+// by other programs.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -53,6 +56,15 @@ class RarTest : public KitTest {
     if (result.exit_code != 0) return std::nullopt;
     return result.out;
   }
+
+  // unar's view of a member, the same way.
+  std::optional<std::string> UnarMember(const std::string& archive, const std::string& member) {
+    RunResult result = Tool({"unar", "-q", "-D", "-o", "unar-view", archive, member});
+    std::optional<std::string> bytes;
+    if (result.exit_code == 0) bytes = Read("unar-view/" + member);
+    std::filesystem::remove_all(At("unar-view"));
+    return bytes;
+  }
 };
 
 TEST_F(RarTest, NewArchiveCommandMakesWhatIndependentReadersReadBack) {
@@ -83,7 +95,8 @@ TEST_F(RarTest, HeadersCarryDosTimeAndAttributes) {
 
 TEST_F(RarTest, HeaderOnlyCommandPacksTheFileAlone) {
   Write("README", "plain\r\n");
-  // The header-only new-archive command with a blank header: the words are the archive and the file.
+  // The header-only new-archive command with a blank header: the words are the archive and the
+  // file.
   ASSERT_EQ(Kit("rar", {"a", "-o-", "-av-", "-c-", "-std", "README.rar", "README"}).exit_code, 0);
   RunResult list = Tool({"bsdtar", "-tf", "README.rar"});
   EXPECT_EQ(list.out, "README\n");
@@ -158,7 +171,6 @@ TEST_F(RarTest, ArchivesItCannotAddToAreLeftAlone) {
     std::string bytes;
     const char* message;
   } cases[] = {
-      {"RAR 5", ReadBytes(Fixture("rar5_stored.rar")), "RAR 5"},
       {"not RAR", "just some text\r\n", "not a RAR archive"},
       {"cut short", ReadBytes(Fixture("rar_compress_normal.rar")).substr(0, 5000), "damaged"},
       {"RAR 1.x", "RE~^ an old archive", "RAR 1.x"},
@@ -174,7 +186,7 @@ TEST_F(RarTest, ArchivesItCannotAddToAreLeftAlone) {
 }
 
 // The extraction command on every fixture member: the kit gives what libarchive's own
-// bsdtar gives, or fails and writes nothing where bsdtar cannot read it.
+// bsdtar gives, else what unar gives, and fails and writes nothing where neither reads it.
 TEST_F(RarTest, ExtractionAgreesWithBsdtarOnRealArchives) {
   const std::pair<const char*, const char*> members[] = {
       {"rar.rar", "test.txt"},
@@ -198,6 +210,7 @@ TEST_F(RarTest, ExtractionAgreesWithBsdtarOnRealArchives) {
     CopyFixture(fixture, "IN.RAR");
     RunResult run = Kit("rar", {"x", "-o+", "-c-", "-std", "-av-", "IN.RAR", member});
     std::optional<std::string> expected = BsdtarMember("IN.RAR", member);
+    if (!expected) expected = UnarMember("IN.RAR", member);
     if (expected) {
       ASSERT_EQ(run.exit_code, 0) << run.err;
       EXPECT_EQ(Read(member), *expected);
@@ -283,11 +296,19 @@ TEST_F(RarTest, OldCompressionGivesAClearError) {
   ASSERT_EQ(Kit("rar", {"a", "T.RAR", "FILE_ID.DIZ"}).exit_code, 0);
   ASSERT_EQ(::unlink(At("FILE_ID.DIZ").c_str()), 0);
   MarkFirstMemberOldCompressed(At("T.RAR"));
-  RunResult run = Kit("rar", {"x", "-o+", "-c-", "-std", "-av-", "T.RAR", "file_id.diz"});
-  EXPECT_NE(run.exit_code, 0);
-  EXPECT_THAT(run.err, HasSubstr("RAR 2.0 method"));
-  EXPECT_THAT(run.err, HasSubstr("KALVREX_PATH"));
-  EXPECT_EQ(DirNames(dir()), std::vector<std::string>{"T.RAR"});
+  // Without unar on PATH the kit says what a sysop can do; with it, unar
+  // fails on bytes that are not really compressed.
+  for (const std::string& path : {std::string("/nonexistent"), std::string(getenv("PATH"))}) {
+    SCOPED_TRACE(path);
+    RunResult run =
+        Kit("rar", {"x", "-o+", "-c-", "-std", "-av-", "T.RAR", "file_id.diz"}, {.path = path});
+    EXPECT_NE(run.exit_code, 0);
+    EXPECT_THAT(run.err, HasSubstr("RAR 2.0 method"));
+    if (path == "/nonexistent") {
+      EXPECT_THAT(run.err, HasSubstr("KALVREX_PATH"));
+    }
+    EXPECT_EQ(DirNames(dir()), std::vector<std::string>{"T.RAR"});
+  }
 }
 
 // libarchive 3.6 does not check the CRC of stored members; the kit does.
@@ -316,6 +337,47 @@ TEST_F(RarTest, DamagedArchivesWriteNothing) {
     EXPECT_NE(run.exit_code, 0) << c.name;
     EXPECT_EQ(DirNames(dir()), (std::vector<std::string>{"GOOD.RAR", "T.RAR"})) << c.name;
   }
+}
+
+// Stands in for unar: writes `what` where unar would put lowdist-reset.bin,
+// and leaves a mark that it ran.
+void WriteFakeUnar(const std::string& path, const std::string& what, const std::string& mark) {
+  WriteBytes(path, "#!/bin/sh\nwhile [ $# -gt 0 ]; do [ \"$1\" = -o ] && out=$2; shift; done\n" +
+                       what + "\n: > '" + mark + "'\n");
+  ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
+}
+
+// libarchive 3.6 cannot decode this member; unar can.
+TEST_F(RarTest, UnarIsOnlyTriedFromPathAndWhatItWritesIsChecked) {
+  CopyFixture("rar3_lowdist_reset.rar", "IN.RAR");
+  ASSERT_EQ(::mkdir(At("bin").c_str(), 0755), 0);
+  // A fake unar in the current directory is never found: empty and relative
+  // entries of PATH are skipped.
+  WriteFakeUnar(At("unar"), "printf x > \"$out/lowdist-reset.bin\"", At("RAN"));
+  RunResult run = Kit("rar", {"x", "-o+", "IN.RAR", "lowdist-reset.bin"}, {.path = ":.:bin"});
+  EXPECT_NE(run.exit_code, 0);
+  EXPECT_FALSE(run.err.empty());
+  EXPECT_FALSE(Exists(At("RAN")));
+  struct Case {
+    const char* name;
+    std::string script;
+  } cases[] = {
+      {"wrong bytes", "printf 'not the member' > \"$out/lowdist-reset.bin\""},
+      {"a link", "/bin/ln -s /etc/passwd \"$out/lowdist-reset.bin\""},
+      {"nothing", "true"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFakeUnar(At("bin/unar"), c.script, At("RAN"));
+    run = Kit("rar", {"x", "-o+", "IN.RAR", "lowdist-reset.bin"}, {.path = At("bin")});
+    EXPECT_NE(run.exit_code, 0);
+    EXPECT_TRUE(Exists(At("RAN")));
+    EXPECT_EQ(DirNames(dir()), (std::vector<std::string>{"IN.RAR", "RAN", "bin", "unar"}));
+    ::unlink(At("RAN").c_str());
+  }
+  run = Kit("rar", {"x", "-o+", "IN.RAR", "lowdist-reset.bin"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(Read("lowdist-reset.bin"), UnarMember("IN.RAR", "lowdist-reset.bin"));
 }
 
 }  // namespace

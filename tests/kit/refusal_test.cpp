@@ -138,16 +138,47 @@ TEST_F(RefusalTest, FilesAreFoundAsDosFindsThem) {
 }
 
 // The interpreter hands the kit UTF-8 names; a name in another encoding
-// could not be stored as itself, nor found again by -o-.
+// could not be stored as itself, nor found again by -o-. An overlong form
+// would be a second spelling of another name (C0 AF of "/").
 TEST_F(RefusalTest, NamesThatAreNotUtf8AreRefused) {
-  const std::string raw = "\x94\x80.TXT";  // CP866 bytes on the host
-  Write(raw, "x");
-  for (const Kind& kind : AllKinds()) {
-    RunResult run = Kit(kind.add_program, With(kind.add, {raw}));
-    EXPECT_NE(run.exit_code, 0) << kind.name;
-    EXPECT_THAT(run.err, HasSubstr("not UTF-8")) << kind.name;
+  const std::pair<const char*, std::string> names[] = {
+      {"CP866 bytes on the host", "\x94\x80.TXT"},
+      {"overlong slash", "\xC0\xAF"},
+      {"overlong dot in a name",
+       "A\xC0\xAE"
+       "TXT"},
+  };
+  for (const auto& [what, raw] : names) {
+    Write(raw, "x");
+    for (const Kind& kind : AllKinds()) {
+      RunResult run = Kit(kind.add_program, With(kind.add, {raw}));
+      EXPECT_NE(run.exit_code, 0) << kind.name << ", " << what;
+      EXPECT_THAT(run.err, HasSubstr("not UTF-8")) << kind.name << ", " << what;
+    }
+    EXPECT_EQ(DirNames(dir()), std::vector<std::string>{raw}) << what;
+    ASSERT_EQ(::unlink(At(raw).c_str()), 0);
   }
-  EXPECT_EQ(DirNames(dir()), std::vector<std::string>{raw});
+}
+
+// The current directory is full of received files: an empty or relative
+// PATH entry must not let one of them stand in for a back end.
+TEST_F(RefusalTest, BackEndsAreNeverTakenFromTheCurrentDirectory) {
+  for (const Kind& kind : AllKinds()) MakeArchive(kind);
+  Write("file_id.diz", "description\r\n");
+  for (const char* name : {"zip", "unzip", "arj", "lha", "lhasa", "unar", "bsdtar"}) {
+    Write(name, "#!/bin/sh\ntouch PLANTED_RAN\nexit 0\n");
+    ASSERT_EQ(::chmod(At(name).c_str(), 0755), 0);
+  }
+  for (const char* path : {"/usr/local/bin::/usr/bin:/bin", ".:/usr/bin:/bin", "/usr/bin:/bin:"}) {
+    for (const Kind& kind : AllKinds()) {
+      SCOPED_TRACE(std::string(kind.name) + " with PATH " + path);
+      RunResult add = Kit(kind.add_program, With(kind.add, {"file_id.diz"}), {0, path});
+      EXPECT_EQ(add.exit_code, 0) << add.err;
+      RunResult take = Kit(kind.extract_program, With(kind.extract, {"file_id.diz"}), {0, path});
+      EXPECT_EQ(take.exit_code, 0) << take.err;
+      EXPECT_FALSE(Exists(At("PLANTED_RAN")));
+    }
+  }
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "support/archive_bytes.h"
 
 #include "kit_test_support.h"
 
@@ -67,23 +67,8 @@ TEST_F(ZipTest, NamesAreNeverPatterns) {
 }
 
 // A ZIP archive with the given members, names as given (twins allowed).
-void WriteZip(const std::string& path,
-              const std::vector<std::pair<std::string, std::string>>& members) {
-  struct archive* writer = archive_write_new();
-  archive_write_set_format_zip(writer);
-  ASSERT_EQ(archive_write_open_filename(writer, path.c_str()), ARCHIVE_OK);
-  for (const auto& [name, bytes] : members) {
-    archive_entry* entry = archive_entry_new();
-    archive_entry_set_pathname(entry, name.c_str());
-    archive_entry_set_filetype(entry, AE_IFREG);
-    archive_entry_set_perm(entry, 0644);
-    archive_entry_set_size(entry, static_cast<la_int64_t>(bytes.size()));
-    archive_write_header(writer, entry);
-    archive_write_data(writer, bytes.data(), bytes.size());
-    archive_entry_free(entry);
-  }
-  archive_write_close(writer);
-  archive_write_free(writer);
+void WriteZip(const std::string& path, const testing_support::Members& members) {
+  WriteBytes(path, testing_support::MakeArchive(members, "zip"));
 }
 
 TEST_F(ZipTest, LinksAndTwinsAreRefused) {
@@ -110,6 +95,41 @@ TEST_F(ZipTest, DamagedArchivesAreRefused) {
                       {{"cut short", good.substr(0, good.size() - 10)},
                        {"a data byte changed", flipped, true, false},
                        {"not an archive", "not a ZIP archive"}});
+}
+
+}  // namespace
+}  // namespace kalvrex::kit::testing
+
+namespace kalvrex::kit::testing {
+namespace {
+
+// The kit reads the central directory itself to check what unzip wrote: it
+// must find it where unzip does.
+TEST_F(ZipTest, TheCentralDirectoryIsFoundAsUnzipFindsIt) {
+  Write("FILE_ID.DIZ", "described\r\n");
+  ASSERT_EQ(Tool({"zip", "-q", "PLAIN.ZIP", "FILE_ID.DIZ"}).exit_code, 0);
+  ASSERT_EQ(Tool({"zip", "-q", "-fz", "WIDE.ZIP", "FILE_ID.DIZ"}).exit_code, 0);
+  ASSERT_EQ(::unlink(At("FILE_ID.DIZ").c_str()), 0);
+  const std::string plain = Read("PLAIN.ZIP");
+  // The end record is found behind an archive comment.
+  std::string commented = plain;
+  const std::string comment = "Uploaded to the BBS by its sysop\r\n";
+  commented[commented.size() - 2] = static_cast<char>(comment.size());
+  commented += comment;
+  Write("NOTE.ZIP", commented);
+  for (const char* archive : {"PLAIN.ZIP", "WIDE.ZIP", "NOTE.ZIP"}) {
+    SCOPED_TRACE(archive);
+    ASSERT_EQ(Tool({"unzip", "-tq", archive}).exit_code, 0);
+    RunResult run = Kit("pkunzip", {"-e", "-o", archive, "file_id.diz"});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(Read("file_id.diz"), "described\r\n");
+  }
+  const std::string cases[] = {plain.substr(0, plain.size() - 1), plain.substr(40),
+                               plain.substr(0, 30) + plain.substr(60)};
+  for (const std::string& damaged : cases) {
+    Write("BAD.ZIP", damaged);
+    EXPECT_NE(Kit("pkunzip", {"-e", "-o", "BAD.ZIP", "file_id.diz"}).exit_code, 0);
+  }
 }
 
 }  // namespace

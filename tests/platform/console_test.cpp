@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "support/child_recorder.h"
 #include "common/codepage.h"
 #include "platform/posix_console.h"
 #include "platform/run_stop.h"
+#include "support/child_recorder.h"
 #include "support/fake_host.h"
 
 namespace kalvrex::platform {
@@ -88,10 +88,13 @@ TEST(ConsoleFormatTest, PaletteToAnsi) {
   for (const auto& c : cases) EXPECT_EQ(AnsiColorOf(c.color), c.sgr) << c.color;
 }
 
-TEST(ConsoleFormatTest, Utf8Codesets) {
-  for (const char* yes : {"UTF-8", "utf8", "UTF8", "utf-8"}) EXPECT_TRUE(IsUtf8Codeset(yes)) << yes;
-  for (const char* no : {"ANSI_X3.4-1968", "KOI8-R", "CP866", "", "UTF-16"}) {
-    EXPECT_FALSE(IsUtf8Codeset(no)) << no;
+TEST(ConsoleFormatTest, OnlyACp866CodesetGetsRawBytes) {
+  for (const char* yes : {"CP866", "cp866", "IBM866", "ibm-866"}) {
+    EXPECT_TRUE(IsCp866Codeset(yes)) << yes;
+  }
+  // The C and POSIX locales (ANSI_X3.4-1968, or nothing) get UTF-8.
+  for (const char* no : {"ANSI_X3.4-1968", "", "UTF-8", "KOI8-R", "CP1251"}) {
+    EXPECT_FALSE(IsCp866Codeset(no)) << no;
   }
 }
 
@@ -109,7 +112,7 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
-TEST(ConsoleModeTest, LocaleDecidesUtf8AndIsNotKept) {
+TEST(ConsoleModeTest, CLocaleGetsUtf8AndTheLocaleIsNotKept) {
   const std::string before = std::setlocale(LC_ALL, nullptr);
   {
     ScopedEnv lc("LC_ALL", "C.UTF-8");
@@ -118,7 +121,7 @@ TEST(ConsoleModeTest, LocaleDecidesUtf8AndIsNotKept) {
   {
     ScopedEnv lc("LC_ALL", "C");
     ScopedEnv lang("LANG", "C");
-    EXPECT_FALSE(DetectConsoleMode().utf8);
+    EXPECT_TRUE(DetectConsoleMode().utf8);
   }
   EXPECT_EQ(std::setlocale(LC_ALL, nullptr), before);
 }

@@ -203,6 +203,81 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param_info) { return std::string(param_info.index == 0 ? "Host" : "Fake"); });
 
 // A full disk: the host's /dev/full refuses every write with ENOSPC.
+// Only regular files are read, and no open waits: a FIFO has no writer
+// here, and a device under a header's name would never end.
+TEST(PosixFileSystem, OnlyRegularFilesAreReadAndOpeningNeverBlocks) {
+  RealDisk disk;
+  const std::string fifo = disk.root() + "/F.HDR";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const std::string zero = disk.root() + "/Z.HDR";
+  std::filesystem::create_symlink("/dev/zero", zero);
+  const std::string text = disk.root() + "/T.HDR";
+  ASSERT_EQ(::close(::open(text.c_str(), O_CREAT | O_WRONLY, 0644)), 0);
+  const std::string linked = disk.root() + "/L.HDR";
+  std::filesystem::create_symlink(text, linked);
+  FileHandle handle = kNoFile;
+  for (const std::string& refused : {fifo, zero, disk.root()}) {
+    EXPECT_EQ(disk.files().Open(refused, OpenMode::kRead, &handle), kDosAccessDenied) << refused;
+  }
+  FileStatus status;
+  ASSERT_EQ(disk.files().Stat(fifo, &status), kDosOk);
+  EXPECT_TRUE(status.is_special);
+  ASSERT_EQ(disk.files().Open(linked, OpenMode::kRead, &handle), kDosOk) << "a link to a file";
+  char byte = 0;
+  std::size_t got = 1;
+  EXPECT_EQ(disk.files().Read(handle, &byte, 1, &got), kDosOk);
+  EXPECT_EQ(got, 0u) << "an empty file reads as its end";
+  disk.files().Close(handle);
+}
+
+// Nothing is created, replaced, appended to or erased through a final link:
+// a stranger's link would make the program empty a file outside the tree.
+TEST(PosixFileSystem, NothingIsWrittenOrErasedThroughAFinalLink) {
+  RealDisk disk;
+  const std::string outside = disk.root() + "/outside";
+  std::filesystem::create_directory(disk.root() + "/in");
+  {
+    FileHandle handle = kNoFile;
+    ASSERT_EQ(disk.files().Open(outside, OpenMode::kCreate, &handle), kDosOk);
+    ASSERT_EQ(disk.files().Write(handle, "precious"), kDosOk);
+    disk.files().Close(handle);
+  }
+  const std::string link = disk.root() + "/in/files.bbs";
+  std::filesystem::create_symlink("../outside", link);
+  const std::string dangling = disk.root() + "/in/file_id.diz";
+  std::filesystem::create_symlink("../nowhere", dangling);
+  FileHandle handle = kNoFile;
+  EXPECT_EQ(disk.files().Open(link, OpenMode::kReadWrite, &handle), kDosAccessDenied);
+  EXPECT_EQ(disk.files().Open(link, OpenMode::kCreate, &handle), kDosAccessDenied);
+  EXPECT_EQ(disk.files().Open(dangling, OpenMode::kCreate, &handle), kDosAccessDenied);
+  EXPECT_FALSE(std::filesystem::exists(disk.root() + "/nowhere"));
+  EXPECT_EQ(disk.files().Remove(link), kDosAccessDenied);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  FileStatus status;
+  ASSERT_EQ(disk.files().Stat(outside, &status), kDosOk);
+  EXPECT_EQ(status.size, 8u);
+  // Links among the directories of a path are followed as usual.
+  std::filesystem::create_directory_symlink(disk.root() + "/in", disk.root() + "/via");
+  EXPECT_EQ(disk.files().Open(disk.root() + "/via/new.txt", OpenMode::kCreate, &handle), kDosOk);
+  disk.files().Close(handle);
+}
+
+// A mailer still receiving a file holds it open for writing; a read lease
+// tells. As the file's owner (or root) the lease can be tried.
+TEST(PosixFileSystem, AWriterStillAtAFileIsSeen) {
+  RealDisk disk;
+  const std::string file = disk.root() + "/NEWS.TXT";
+  const int writer = ::open(file.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+  ASSERT_GE(writer, 0);
+  EXPECT_TRUE(disk.files().HasOtherWriter(file));
+  ::close(writer);
+  EXPECT_FALSE(disk.files().HasOtherWriter(file));
+  const int reader = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  EXPECT_FALSE(disk.files().HasOtherWriter(file)) << "a reader is no writer";
+  ::close(reader);
+  EXPECT_FALSE(disk.files().HasOtherWriter(disk.root() + "/missing"));
+}
+
 TEST(PosixFileSystem, FullDiskGivesDiskWriteError) {
   PosixFileSystem files;
   FileHandle handle = kNoFile;

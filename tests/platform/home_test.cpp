@@ -41,7 +41,7 @@ TEST(KitDirectoryTest, BuildTreeKitFirstThenTheInstalledOne) {
   } cases[] = {
       {"both", true, true, "/usr/local/bin/kit"},
       {"build tree", true, false, "/usr/local/bin/kit"},
-      {"installed", false, true, "/usr/local/libexec/kalvrex"},
+      {"installed", false, true, "/usr/local/lib/kalvrex"},
       {"neither", false, false, ""},
   };
   for (const auto& c : cases) {
@@ -49,15 +49,23 @@ TEST(KitDirectoryTest, BuildTreeKitFirstThenTheInstalledOne) {
     host.env.executable_path = "/usr/local/bin/kalvrex";
     host.files.AddDir("/usr/local/bin");
     if (c.build_kit) host.files.AddDir("/usr/local/bin/kit");
-    if (c.installed_kit) host.files.AddDir("/usr/local/libexec/kalvrex");
+    if (c.installed_kit) host.files.AddDir("/usr/local/lib/kalvrex");
     EXPECT_EQ(platform::KitDirectory(), c.kit) << c.name;
   }
+}
+
+TEST(KitDirectoryTest, AnEarlierLibexecInstallIsStillFound) {
+  FakeHost host;
+  host.env.executable_path = "/usr/local/bin/kalvrex";
+  host.files.AddDir("/usr/local/libexec/kalvrex");
+  EXPECT_EQ(platform::KitDirectory(), "/usr/local/libexec/kalvrex");
 }
 
 TEST(KitDirectoryTest, AFileNamedKitIsNoKit) {
   FakeHost host;
   host.env.executable_path = "/usr/local/bin/kalvrex";
   host.files.AddFile("/usr/local/bin/kit", "");
+  host.files.AddFile("/usr/local/lib/kalvrex", "");
   host.files.AddFile("/usr/local/libexec/kalvrex", "");
   EXPECT_EQ(platform::KitDirectory(), "");
 }

@@ -137,6 +137,20 @@ void FakeFileSystem::FailWritesFrom(int n, int dos_error) {
   write_faults_.push_back({write_calls_ + n, dos_error, true});
 }
 
+void FakeFileSystem::CutNthWrite(int n, std::size_t kept, int dos_error) {
+  write_faults_.push_back({write_calls_ + n, dos_error, false, kept});
+}
+
+void FakeFileSystem::SetBeingWritten(const std::string& path, bool writing) {
+  std::erase(being_written_, Lexical(path));
+  if (writing) being_written_.push_back(Lexical(path));
+}
+
+bool FakeFileSystem::HasOtherWriter(const std::string& path) {
+  return std::find(being_written_.begin(), being_written_.end(), Lexical(path)) !=
+         being_written_.end();
+}
+
 void FakeFileSystem::FailOpen(const std::string& path, int dos_error) {
   if (dos_error == 0) {
     open_faults_.erase(Lexical(path));
@@ -217,25 +231,25 @@ int FakeFileSystem::Read(FileHandle handle, char* buffer, std::size_t size, std:
   return kDosOk;
 }
 
-int FakeFileSystem::PendingWriteFault() {
+const FakeFileSystem::WriteFault* FakeFileSystem::PendingWriteFault() {
   ++write_calls_;
   for (const auto& fault : write_faults_) {
-    if (write_calls_ == fault.at || (fault.and_later && write_calls_ > fault.at)) {
-      return fault.dos_error;
-    }
+    if (write_calls_ == fault.at || (fault.and_later && write_calls_ > fault.at)) return &fault;
   }
-  return kDosOk;
+  return nullptr;
 }
 
 int FakeFileSystem::Write(FileHandle handle, std::string_view data) {
-  if (const int err = PendingWriteFault()) return err;
+  const WriteFault* fault = PendingWriteFault();
+  if (fault != nullptr && fault->kept == 0) return fault->dos_error;
   OpenFile* file = Handle(handle);
   if (file == nullptr || !file->writable) return kDosInvalidHandle;
+  if (fault != nullptr) data = data.substr(0, std::min(fault->kept, data.size()));
   std::string& bytes = *file->bytes;
   if (bytes.size() < file->pos + data.size()) bytes.resize(file->pos + data.size());
   bytes.replace(file->pos, data.size(), data);
   file->pos += data.size();
-  return kDosOk;
+  return fault != nullptr ? fault->dos_error : kDosOk;
 }
 
 int FakeFileSystem::Seek(FileHandle handle, std::uint64_t offset) {

@@ -36,6 +36,11 @@ class FakeFileSystem : public platform::FileSystem {
   // later one fail too, as a full disk does.
   void FailNthWrite(int n, int dos_error);
   void FailWritesFrom(int n, int dos_error);
+  // The nth write puts down only its first `kept` bytes, then fails, as a
+  // disk that fills up in the middle of a write.
+  void CutNthWrite(int n, std::size_t kept, int dos_error);
+  // Another process has the file open for writing (a mailer receiving it).
+  void SetBeingWritten(const std::string& path, bool writing);
   // Every Open of the path fails with dos_error; 0 lifts the fault.
   void FailOpen(const std::string& path, int dos_error);
 
@@ -63,6 +68,7 @@ class FakeFileSystem : public platform::FileSystem {
   int Truncate(platform::FileHandle handle, std::uint64_t size) override;
   int Close(platform::FileHandle handle) override;
 
+  bool HasOtherWriter(const std::string& path) override;
   int Remove(const std::string& path) override;
   int Rename(const std::string& from, const std::string& to) override;
 
@@ -87,12 +93,13 @@ class FakeFileSystem : public platform::FileSystem {
     int at = 0;  // the write call number
     int dos_error = 0;
     bool and_later = false;
+    std::size_t kept = 0;  // bytes written before the failure
   };
 
   std::string Lexical(const std::string& path) const;
   int Walk(const std::string& path, std::string* absolute) const;
   const Node* Find(const std::string& absolute) const;
-  int PendingWriteFault();
+  const WriteFault* PendingWriteFault();
   OpenFile* Handle(platform::FileHandle handle);
   void MoveTree(const std::string& from, const std::string& to);
 
@@ -101,6 +108,7 @@ class FakeFileSystem : public platform::FileSystem {
   std::map<std::string, int> open_faults_;
   std::vector<WriteFault> write_faults_;
   std::vector<std::string> removed_;
+  std::vector<std::string> being_written_;
   std::vector<std::string> elsewhere_;
   std::map<platform::FileHandle, std::string> locks_;
   std::vector<std::string> lock_events_;

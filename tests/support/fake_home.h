@@ -37,7 +37,7 @@ class FakeHomeTest : public ::testing::Test {
     HomeDir = "/home/";
     OutDir = "";
     BoxCount = 0;
-    CurrentFile = "";
+    SavedHeadersName = "";
     Settings = SettingsRecord{};
     StartRunLog();
     host.files.ChangeDir("/in");
@@ -46,7 +46,8 @@ class FakeHomeTest : public ::testing::Test {
   // The lines that followed the log's six header lines.
   std::vector<std::string> LogLines() const {
     const std::vector<std::string> all = SplitCrLf(host.files.Contents(kLog));
-    return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(6, all.size())), all.end());
+    return std::vector<std::string>(
+        all.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(6, all.size())), all.end());
   }
 
   std::string In(const std::string& name) const { return "/in/" + name; }

@@ -1,17 +1,17 @@
 #include "kit/arj/arj_commands.h"
 
-#include "kit/cli/add_request.h"
 #include "kit/arj/arj_headers.h"
+#include "kit/backends/tool_extract.h"
 #include "kit/backends/tool_run.h"
+#include "kit/backends/tool_update.h"
 #include "kit/base/kit_failure.h"
+#include "kit/cli/add_request.h"
 #include "kit/io/member_extract.h"
-#include "kit/names/member_name.h"
 #include "kit/io/member_output.h"
 #include "kit/io/private_dir.h"
 #include "kit/io/replacement_file.h"
 #include "kit/io/source_files.h"
-#include "kit/backends/tool_extract.h"
-#include "kit/backends/tool_update.h"
+#include "kit/names/member_name.h"
 
 namespace kalvrex::kit {
 
@@ -34,6 +34,7 @@ const ArjMember& FindMember(const std::string& path, const ArjArchive& archive,
 void ExtractOne(const FileHandle& file, const ArjArchive& archive, const std::string& asked,
                 bool overwrite) {
   const ArjMember& member = FindMember(file.name(), archive, asked);
+  CheckMemberSize(file.name(), member.name, member.original_size);
   PrivateDir work(TempParent(), "arj");
   {
     ReplacementFile single(work.Inside("member.arj"), 0600);
@@ -41,8 +42,10 @@ void ExtractOne(const FileHandle& file, const ArjArchive& archive, const std::st
     single.Commit(false);
   }
   MemberOutput out(asked, overwrite);
-  int rc = RunTool(
-      {.argv = {"arj", "e", "-y", "member.arj"}, .cwd = work.path(), .stdout_fd = kStandardError});
+  int rc = RunTool({.argv = {"arj", "e", "-y", "member.arj"},
+                    .cwd = work.path(),
+                    .stdout_fd = kStandardError,
+                    .file_size_limit = kMaxMemberSize + 1});
   if (rc != 0) Fail(file.name() + ": arj could not take out " + member.name);
   TakeToolOutput(work, "member.arj",
                  {.archive = file.name(),
@@ -81,7 +84,7 @@ void AddToArjArchive(std::string_view archive, const std::vector<std::string>& n
   }
   std::vector<std::string> argv = {"arj", "a", "-y", update.working_copy()};
   for (const SourceFile& source : sources) argv.push_back(source.name);
-  if (RunTool({.argv = argv, .cwd = {}, .stdout_fd = -1}) != 0) {
+  if (RunTool({.argv = argv, .cwd = {}, .stdout_fd = -1, .file_size_limit = 0}) != 0) {
     Fail(target.path + ": arj could not add the files");
   }
   update.Commit();

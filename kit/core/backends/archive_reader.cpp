@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "kit/backends/libarchive_api.h"
 #include "kit/base/kit_failure.h"
 #include "kit/io/member_extract.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 // libarchive leaves some failures without a message.
 std::string ReaderError(struct archive* reader) {
-  const char* message = archive_error_string(reader);
+  const char* message = Libarchive().error_string(reader);
   return message != nullptr ? message : "cannot be read";
 }
 
@@ -21,19 +22,18 @@ std::string ReaderError(struct archive* reader) {
 
 ArchiveReader OpenArchiveReader(const std::string& path, ReaderFormat format,
                                 const std::string& shown) {
-  ArchiveReader reader(archive_read_new(), archive_read_free);
+  const LibarchiveApi& api = Libarchive();
+  ArchiveReader reader(api.read_new(), api.read_free);
   if (format == ReaderFormat::kRar) {
-    archive_read_support_format_rar(reader.get());
-    archive_read_support_format_rar5(reader.get());
-  } else if (format == ReaderFormat::kLzh) {
-    archive_read_support_format_lha(reader.get());
+    api.support_rar(reader.get());
+    api.support_rar5(reader.get());
+  } else {
+    api.support_lha(reader.get());
     // The kit takes its LZH names from its own reader; this only keeps
     // libarchive from failing on names in the DOS code page.
-    archive_read_set_options(reader.get(), "lha:hdrcharset=CP866");
-  } else {
-    archive_read_support_format_zip_seekable(reader.get());
+    api.set_options(reader.get(), "lha:hdrcharset=CP866");
   }
-  if (archive_read_open_filename(reader.get(), path.c_str(), 1 << 20) != ARCHIVE_OK) {
+  if (api.open_filename(reader.get(), path.c_str(), 1 << 20) != ARCHIVE_OK) {
     Fail((shown.empty() ? path : shown) + ": " + ReaderError(reader.get()));
   }
   return reader;
@@ -41,26 +41,26 @@ ArchiveReader OpenArchiveReader(const std::string& path, ReaderFormat format,
 
 archive_entry* NextEntry(struct archive* reader, const std::string& path) {
   archive_entry* entry = nullptr;
-  int rc = archive_read_next_header(reader, &entry);
+  int rc = Libarchive().next_header(reader, &entry);
   if (rc == ARCHIVE_EOF) return nullptr;
   if (rc < ARCHIVE_WARN) Fail(path + ": " + ReaderError(reader));
   return entry;
 }
 
 std::string EntryName(archive_entry* entry) {
-  const char* utf8 = archive_entry_pathname_utf8(entry);
-  if (utf8 == nullptr) utf8 = archive_entry_pathname(entry);
+  const char* utf8 = Libarchive().pathname_utf8(entry);
+  if (utf8 == nullptr) utf8 = Libarchive().pathname(entry);
   return utf8 != nullptr ? utf8 : "";
 }
 
 void RefuseNonFile(const std::string& path, const std::string& name, archive_entry* entry) {
-  unsigned type = archive_entry_filetype(entry);
+  unsigned type = Libarchive().filetype(entry);
   if (type == AE_IFDIR) FailNotAFile(path, name, "a directory");
-  if (type == AE_IFLNK || archive_entry_hardlink(entry) != nullptr) {
+  if (type == AE_IFLNK || Libarchive().hardlink(entry) != nullptr) {
     FailNotAFile(path, name, "a link");
   }
   if (type != AE_IFREG && type != 0) FailNotAFile(path, name, "a special file");
-  if (archive_entry_is_data_encrypted(entry)) {
+  if (Libarchive().is_data_encrypted(entry)) {
     Fail(path + ": " + name + " is encrypted; the kit takes no passwords");
   }
 }
@@ -71,7 +71,7 @@ void CopyEntryData(struct archive* reader, archive_entry* entry, const std::stri
     const void* block = nullptr;
     std::size_t size = 0;
     la_int64_t offset = 0;
-    int rc = archive_read_data_block(reader, &block, &size, &offset);
+    int rc = Libarchive().data_block(reader, &block, &size, &offset);
     if (rc == ARCHIVE_EOF) break;
     if (rc < ARCHIVE_WARN) {
       Fail(path + ": cannot take out " + std::string(member) + ": " + ReaderError(reader));
@@ -79,10 +79,14 @@ void CopyEntryData(struct archive* reader, archive_entry* entry, const std::stri
     out.WriteAt(static_cast<std::uint64_t>(offset),
                 std::string_view(static_cast<const char*>(block), size));
   }
-  // A hole at the end leaves the file short of its size.
-  if (archive_entry_size_is_set(entry) &&
-      ::ftruncate(out.file().fd(), archive_entry_size(entry)) != 0) {
-    FailSystem(out.target(), errno);
+  // A hole at the end leaves the file short of its size; the size itself
+  // must not take the file past the limit.
+  if (Libarchive().size_is_set(entry)) {
+    const la_int64_t size = Libarchive().size(entry);
+    if (size < 0 || static_cast<std::uint64_t>(size) > kMaxMemberSize) {
+      Fail(out.target() + ": the member is larger than 1 MiB; refused");
+    }
+    if (::ftruncate(out.file().fd(), size) != 0) FailSystem(out.target(), errno);
   }
 }
 

@@ -1,8 +1,7 @@
 #pragma once
-// Reading archives through libarchive: RAR 2.9 to 5, the LZH methods it
-// decodes, and ZIP listings.
-#include <archive.h>
-#include <archive_entry.h>
+// Reading archives through libarchive: RAR 2.9 to 5 and the LZH methods it
+// decodes.
+#include "kit/backends/libarchive_api.h"
 
 #include <memory>
 #include <string>
@@ -14,7 +13,7 @@ namespace kalvrex::kit {
 
 using ArchiveReader = std::unique_ptr<struct archive, int (*)(struct archive*)>;
 
-enum class ReaderFormat { kRar, kLzh, kZip };
+enum class ReaderFormat { kRar, kLzh };
 
 // Messages name the archive as `shown` (the path, unless the kit reads a
 // copy of its own).

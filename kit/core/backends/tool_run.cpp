@@ -1,8 +1,10 @@
 #include "kit/backends/tool_run.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "common/child_start.h"
@@ -20,9 +22,32 @@ bool IsExecutableFile(const std::string& path, struct stat& st) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
+// The spawned child inherits the limit; the kit writes nothing while it
+// waits, and then takes its own limit back.
+class ChildFileSizeLimit {
+ public:
+  explicit ChildFileSizeLimit(std::uint64_t limit) {
+    if (limit == 0 || ::getrlimit(RLIMIT_FSIZE, &saved_) != 0) return;
+    struct rlimit lowered = saved_;
+    if (lowered.rlim_cur == RLIM_INFINITY || lowered.rlim_cur > limit) lowered.rlim_cur = limit;
+    if (::setrlimit(RLIMIT_FSIZE, &lowered) != 0)
+      FailSystem("cannot limit the tool's output", errno);
+    active_ = true;
+  }
+  ~ChildFileSizeLimit() {
+    if (active_) ::setrlimit(RLIMIT_FSIZE, &saved_);
+  }
+  ChildFileSizeLimit(const ChildFileSizeLimit&) = delete;
+  ChildFileSizeLimit& operator=(const ChildFileSizeLimit&) = delete;
+
+ private:
+  struct rlimit saved_ {};
+  bool active_ = false;
+};
+
 }  // namespace
 
-std::string FindTool(std::string_view name) {
+std::optional<std::string> LookUpTool(std::string_view name) {
   struct stat self {};
   const bool know_self = ::stat("/proc/self/exe", &self) == 0;
   const char* path_env = std::getenv("PATH");
@@ -35,7 +60,11 @@ std::string FindTool(std::string_view name) {
                                  if (know_self && SameFile(st, self)) return std::nullopt;
                                  return candidate;
                                });
-  if (found) return *found;
+  return found;
+}
+
+std::string FindTool(std::string_view name) {
+  if (auto found = LookUpTool(name)) return *found;
   Fail(std::string(name) + " not found on PATH (the kit needs the host's " + std::string(name) +
        ")");
 }
@@ -49,7 +78,11 @@ int RunTool(const ToolRun& run) {
   const char* timeout = std::getenv("KALVREX_CHILD_TIMEOUT");
   start.timeout_seconds = common::ChildTimeoutSeconds(
       timeout != nullptr ? std::optional<std::string_view>(timeout) : std::nullopt);
-  const common::ChildEnd end = common::StartAndWait(start);
+  common::ChildEnd end;
+  {
+    ChildFileSizeLimit limit(run.file_size_limit);
+    end = common::StartAndWait(start);
+  }
   if (end.start_errno != 0) FailSystem("cannot start " + start.path, end.start_errno);
   if (end.signal != 0) {
     Fail(run.argv[0] + " was killed by signal " + std::to_string(end.signal));

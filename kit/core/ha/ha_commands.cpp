@@ -1,13 +1,13 @@
 #include "kit/ha/ha_commands.h"
 
+#include "kit/base/kit_failure.h"
 #include "kit/cli/add_request.h"
 #include "kit/ha/ha_archive.h"
-#include "kit/base/kit_failure.h"
 #include "kit/io/member_extract.h"
-#include "kit/names/member_name.h"
 #include "kit/io/member_output.h"
 #include "kit/io/replacement_file.h"
 #include "kit/io/source_files.h"
+#include "kit/names/member_name.h"
 
 namespace kalvrex::kit {
 
@@ -35,6 +35,7 @@ void ExtractOne(const FileHandle& archive, const std::vector<HaMember>& members,
   if (member.method == static_cast<unsigned>(HaMethod::kHsc)) {
     FailCannotDecode("ha", archive.name(), member.name, "HA's HSC method");
   }
+  CheckMemberSize(archive.name(), member.name, member.original_size);
   if (member.packed_size != member.original_size) {
     Fail(archive.name() + ": " + member.name + " is damaged (its sizes differ)");
   }

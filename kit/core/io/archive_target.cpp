@@ -4,9 +4,9 @@
 
 #include <cerrno>
 
+#include "kit/base/kit_failure.h"
 #include "kit/io/dir_lookup.h"
 #include "kit/io/host_file.h"
-#include "kit/base/kit_failure.h"
 
 namespace kalvrex::kit {
 
@@ -31,6 +31,12 @@ std::string FindArchiveToRead(std::string_view asked) {
   CheckPlainName(asked);
   auto found = FindInCurrentDir(asked);
   if (!found) Fail(std::string(asked) + ": no such archive");
+  // Some back ends open the archive by name, so every program refuses here
+  // what the kit's own readers refuse when they open it.
+  struct stat st {};
+  if (::lstat(found->c_str(), &st) != 0) FailSystem(*found, errno);
+  if (S_ISLNK(st.st_mode)) Fail(*found + ": the archive is a link; refused");
+  if (!S_ISREG(st.st_mode)) Fail(*found + ": not a plain file");
   return *found;
 }
 

@@ -18,7 +18,7 @@ struct ArchiveTarget {
 // For adding: an existing archive (any letter case), or the name as written.
 ArchiveTarget FindArchiveToUpdate(std::string_view asked);
 
-// For extracting: the archive must exist.
+// For extracting: the archive must exist and be a plain file.
 std::string FindArchiveToRead(std::string_view asked);
 
 }  // namespace kalvrex::kit

@@ -2,8 +2,9 @@
 
 #include <iostream>
 
-#include "kit/io/dir_lookup.h"
 #include "kit/base/kit_failure.h"
+#include "kit/io/dir_lookup.h"
+#include "kit/io/member_output.h"
 
 namespace kalvrex::kit {
 
@@ -26,6 +27,13 @@ void FailCannotDecode(std::string_view program, std::string_view archive, std::s
   Fail(std::string(archive) + ": " + std::string(member) + " is compressed with " +
        std::string(method) + ", which this kit cannot unpack; set KALVREX_PATH so that a real " +
        std::string(program) + " comes first");
+}
+
+void CheckMemberSize(std::string_view archive, std::string_view member, std::uint64_t size) {
+  if (size > kMaxMemberSize) {
+    Fail(std::string(archive) + ": " + std::string(member) + " holds " + std::to_string(size) +
+         " bytes, more than 1 MiB; a description is never that long; refused");
+  }
 }
 
 void ReportTakenOut(std::string_view member, std::string_view written_as) {

@@ -3,10 +3,11 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <string>
 
 #include "kit/base/checksum.h"
-#include "kit/io/dir_lookup.h"
 #include "kit/base/kit_failure.h"
+#include "kit/io/dir_lookup.h"
 
 namespace kalvrex::kit {
 
@@ -25,6 +26,9 @@ MemberOutput::MemberOutput(std::string_view asked_name, bool overwrite) {
 }
 
 void MemberOutput::WriteAt(std::uint64_t offset, std::string_view bytes) {
+  if (offset > kMaxMemberSize || bytes.size() > kMaxMemberSize - offset) {
+    Fail(target() + ": the member is larger than 1 MiB; refused");
+  }
   WriteAllAt(output_->file(), offset, bytes);
   if (offset != end_) in_order_ = false;
   crc_ = Crc32(crc_, bytes);
@@ -42,6 +46,17 @@ std::uint32_t MemberOutput::WrittenCrc32() const {
     at += block.size();
   }
   return crc;
+}
+
+void MemberOutput::CheckAgainst(const std::string& where, std::uint64_t size,
+                                std::uint32_t crc) const {
+  const std::uint64_t written = WrittenSize();
+  if (written > kMaxMemberSize) Fail(where + " is larger than 1 MiB; refused");
+  if (written != size) {
+    Fail(where + ": " + std::to_string(written) + " of " + std::to_string(size) +
+         " bytes written (a full disk, or a damaged archive)");
+  }
+  if (WrittenCrc32() != crc) Fail(where + " is damaged (CRC)");
 }
 
 }  // namespace kalvrex::kit

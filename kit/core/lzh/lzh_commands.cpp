@@ -1,18 +1,18 @@
 #include "kit/lzh/lzh_commands.h"
 
-#include "kit/cli/add_request.h"
 #include "kit/backends/archive_reader.h"
+#include "kit/backends/tool_pipe.h"
 #include "kit/base/checksum.h"
-#include "kit/backends/tool_run.h"
 #include "kit/base/kit_failure.h"
-#include "kit/lzh/lzh_headers.h"
-#include "kit/lzh/lzh_writer.h"
+#include "kit/cli/add_request.h"
 #include "kit/io/member_extract.h"
-#include "kit/names/member_name.h"
 #include "kit/io/member_output.h"
 #include "kit/io/private_dir.h"
 #include "kit/io/replacement_file.h"
 #include "kit/io/source_files.h"
+#include "kit/lzh/lzh_headers.h"
+#include "kit/lzh/lzh_writer.h"
+#include "kit/names/member_name.h"
 
 namespace kalvrex::kit {
 
@@ -24,6 +24,7 @@ const LzhMember& FindMember(const std::string& path, const std::vector<LzhMember
     if (!IsAskedMember(member.name, asked)) continue;
     if (member.method == "-lhd-") FailNotAFile(path, member.name, "a directory");
     if (member.is_link) FailNotAFile(path, member.name, "a link");
+    if (member.is_special) FailNotAFile(path, member.name, "a special file");
     return member;
   }
   FailNoSuchMember(path, asked);
@@ -40,6 +41,7 @@ void CheckWritten(const std::string& path, const LzhMember& member, const Member
     crc = Crc16(crc, block);
     at += block.size();
   }
+  if (size > kMaxMemberSize) Fail(path + ": " + member.name + " is larger than 1 MiB; refused");
   if (size != member.original_size || (member.has_crc && crc != member.crc)) {
     Fail(path + ": " + member.name + " is damaged (CRC or size does not match)");
   }
@@ -60,7 +62,8 @@ void DecodeWithLibarchive(const std::string& single, const std::string& shown,
 
 void DecodeWithLhasa(const std::string& single, const std::string& shown, const LzhMember& member,
                      MemberOutput& out) {
-  int rc = RunTool({.argv = {"lhasa", "pq", single}, .cwd = {}, .stdout_fd = out.file().fd()});
+  int rc = RunToolInto(
+      {.argv = {"lhasa", "pq", single}, .cwd = {}, .stdout_fd = -1, .file_size_limit = 0}, out);
   if (rc != 0) Fail(shown + ": lhasa could not take out " + member.name);
 }
 
@@ -70,6 +73,7 @@ void DecodeWithLhasa(const std::string& single, const std::string& shown, const 
 void ExtractOne(const FileHandle& archive, const std::vector<LzhMember>& members,
                 const std::string& asked, bool overwrite) {
   const LzhMember& member = FindMember(archive.name(), members, asked);
+  CheckMemberSize(archive.name(), member.name, member.original_size);
   PrivateDir work(TempParent(), "lha");
   std::string single = work.Inside("member.lzh");
   {

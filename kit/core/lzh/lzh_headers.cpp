@@ -41,6 +41,13 @@ struct Extensions {
   bool has_header_crc = false;
 };
 
+// A mode with no type bits is a plain file: some tools store permissions only.
+void SetUnixType(std::uint16_t mode, LzhMember& member) {
+  const unsigned type = mode & S_IFMT;
+  member.is_link = type == S_IFLNK;
+  member.is_special = type != 0 && type != S_IFREG && type != S_IFLNK;
+}
+
 void ReadExtension(std::uint8_t type, std::string_view data, std::size_t data_at, LzhMember& member,
                    Extensions& ext) {
   if (type == kExtCommon && data.size() >= 2) {
@@ -50,7 +57,7 @@ void ReadExtension(std::uint8_t type, std::string_view data, std::size_t data_at
   if (type == kExtFileName) member.name = HostPath(data);
   if (type == kExtDirName) ext.dir = HostPath(data);
   if (type == kExtUnixMode && data.size() >= 2) {
-    member.is_link = (Le16(data, 0) & S_IFMT) == S_IFLNK;
+    SetUnixType(Le16(data, 0), member);
   }
 }
 
@@ -115,7 +122,7 @@ LzhMember ReadLevel01(const FileHandle& file, std::uint64_t at, std::uint64_t fi
   std::size_t extra = 24 + name_size;
   if (member.level == 0 && size >= extra + 8 && header[extra] == 'U') {
     member.os = 'U';
-    member.is_link = (Le16(header, extra + 6) & S_IFMT) == S_IFLNK;
+    SetUnixType(Le16(header, extra + 6), member);
   }
   if (member.level == 1) {
     member.os = header[extra];

@@ -14,10 +14,11 @@ struct LzhMember {
   std::uint64_t total_size = 0;  // header, extension headers and data
   std::string method;            // "-lh0-" ... "-lh7-", "-lhd-", ...
   std::uint64_t original_size = 0;
-  std::uint16_t crc = 0;  // CRC-16 of the original bytes
-  bool has_crc = true;    // the oldest level-0 headers carry none
-  std::string name;       // directories joined with '/'
-  bool is_link = false;   // a Unix symbolic link
+  std::uint16_t crc = 0;    // CRC-16 of the original bytes
+  bool has_crc = true;      // the oldest level-0 headers carry none
+  std::string name;         // directories joined with '/'
+  bool is_link = false;     // a Unix symbolic link
+  bool is_special = false;  // a Unix FIFO, device or socket
   int level = 0;
   char os = 'M';  // the system that made it: 'M' MS-DOS, 'U' Unix
 };

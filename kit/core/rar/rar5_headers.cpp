@@ -4,30 +4,14 @@
 
 #include "kit/base/byte_order.h"
 #include "kit/base/checksum.h"
+#include "kit/rar/rar5_format.h"
 #include "kit/rar/rar_format.h"
 
 namespace kalvrex::kit {
 
 namespace {
 
-enum : std::uint64_t { kFileHeader = 2, kEncryptionHeader = 4, kEndHeader = 5 };
-constexpr std::uint64_t kHasExtra = 0x0001;
-constexpr std::uint64_t kHasData = 0x0002;
-constexpr std::uint64_t kFileIsDirectory = 0x0001;
-constexpr std::uint64_t kFileHasTime = 0x0002;
-constexpr std::uint64_t kFileHasCrc = 0x0004;
-constexpr std::uint64_t kFileSizeUnknown = 0x0008;
-
-// A variable-length integer: 7 bits a byte, low first, high bit for "more".
-std::optional<std::uint64_t> ReadVint(std::string_view bytes, std::size_t& at) {
-  std::uint64_t value = 0;
-  for (int shift = 0; shift < 70 && at < bytes.size(); shift += 7) {
-    std::uint8_t b = Byte(bytes, at++);
-    value |= static_cast<std::uint64_t>(b & 0x7F) << shift;
-    if (!(b & 0x80)) return value;
-  }
-  return std::nullopt;
-}
+using namespace rar5;
 
 std::optional<Rar5File> ReadFileFields(std::string_view header, std::size_t at) {
   Rar5File entry;

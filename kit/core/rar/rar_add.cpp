@@ -2,15 +2,17 @@
 
 #include <iostream>
 
-#include "kit/cli/add_request.h"
 #include "kit/base/byte_order.h"
 #include "kit/base/kit_failure.h"
-#include "kit/names/member_name.h"
-#include "kit/rar/rar_blocks.h"
-#include "kit/rar/rar_format.h"
-#include "kit/rar/rar_writer.h"
+#include "kit/cli/add_request.h"
 #include "kit/io/replacement_file.h"
 #include "kit/io/source_files.h"
+#include "kit/names/member_name.h"
+#include "kit/rar/rar5_add.h"
+#include "kit/rar/rar_blocks.h"
+#include "kit/rar/rar_format.h"
+#include "kit/rar/rar_member_choice.h"
+#include "kit/rar/rar_writer.h"
 
 namespace kalvrex::kit {
 
@@ -53,22 +55,12 @@ RarPlan PlanUpdate(const FileHandle& file, const RarArchive& old,
                    const std::vector<SourceFile>& sources, bool keep_existing) {
   RarPlan plan;
   plan.drop.assign(old.blocks.size(), false);
-  for (const SourceFile& source : sources) {
-    bool held = false;
-    for (std::size_t i = 0; i < old.blocks.size(); ++i) {
-      if (!HoldsName(old.blocks[i], source.name)) continue;
-      held = true;
-      if (!keep_existing) DropMember(old, i, plan);
-    }
-    if (held && keep_existing) {
-      std::cout << "Kept      " << source.name << " (already in the archive)\n";
-      continue;
-    }
-    if (held && (old.main_flags & kSolid)) {
-      Fail(file.name() + ": a solid archive; its members cannot be replaced");
-    }
-    plan.to_add.push_back(&source);
-  }
+  MemberChoice choice = ChooseMembers(
+      file.name(), old.blocks.size(),
+      [&](std::size_t i, std::string_view name) { return HoldsName(old.blocks[i], name); }, sources,
+      keep_existing, old.main_flags & kSolid);
+  for (std::size_t i : choice.replaced) DropMember(old, i, plan);
+  plan.to_add = std::move(choice.to_add);
   for (std::size_t i = 0; i < old.blocks.size(); ++i) {
     if (!plan.to_add.empty() && IsStaleAfterChange(old.blocks[i])) plan.drop[i] = true;
   }
@@ -113,6 +105,10 @@ void AddToRarArchive(std::string_view archive, const std::vector<std::string>& n
   RarPlan plan;
   if (target.exists) {
     file = OpenForReading(target.path);
+    if (ReadAt(file, 0, kMarker5.size()) == kMarker5) {
+      AddToRar5Archive(file, *request, keep_existing);
+      return;
+    }
     old = ReadRarBlocks(file);
     CheckUpdatable(file, old);
     plan = PlanUpdate(file, old, sources, keep_existing);

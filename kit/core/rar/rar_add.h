@@ -1,6 +1,6 @@
 #pragma once
 // The rar "a" command: a new RAR 4.x archive, or files added to an existing
-// one, written beside it and renamed into place once synced.
+// one (RAR 4.x or RAR 5), written beside it and renamed into place once synced.
 #include <string>
 #include <string_view>
 #include <vector>

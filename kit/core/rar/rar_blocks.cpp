@@ -72,7 +72,7 @@ RarBlock ReadBlockAt(const FileHandle& file, std::uint64_t at, std::uint64_t fil
 void CheckSignature(const FileHandle& file) {
   std::string start = ReadAt(file, 0, kMarker5.size());
   if (start.starts_with(kMarker5)) {
-    Fail(file.name() + ": a RAR 5 archive; the kit adds only to RAR 4 archives");
+    Fail(file.name() + ": a RAR 5 archive, not RAR 4.x");
   }
   if (start.starts_with(kMarker14)) Fail(file.name() + ": a RAR 1.x archive; not supported");
   if (!start.starts_with(kMarker)) Fail(file.name() + ": not a RAR archive");

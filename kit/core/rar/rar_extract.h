@@ -1,7 +1,8 @@
 #pragma once
 // The rar "x" command: named members taken out of RAR 2.9 to 5 archives
-// through libarchive, compressed and solid ones included, and checked
-// against the CRC and size in the archive's own header.
+// through libarchive, compressed and solid ones included, or through unar
+// where libarchive cannot decode them, and checked against the CRC and size
+// in the archive's own header.
 #include <string>
 #include <string_view>
 #include <vector>

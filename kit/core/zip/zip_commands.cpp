@@ -1,49 +1,38 @@
 #include "kit/zip/zip_commands.h"
 
-#include "kit/cli/add_request.h"
-#include "kit/backends/archive_reader.h"
+#include "kit/backends/tool_pipe.h"
 #include "kit/backends/tool_run.h"
-#include "kit/io/host_file.h"
+#include "kit/backends/tool_update.h"
 #include "kit/base/kit_failure.h"
+#include "kit/cli/add_request.h"
+#include "kit/io/host_file.h"
 #include "kit/io/member_extract.h"
-#include "kit/names/member_name.h"
 #include "kit/io/member_output.h"
 #include "kit/io/replacement_file.h"
 #include "kit/io/source_files.h"
-#include "kit/backends/tool_update.h"
+#include "kit/names/member_name.h"
+#include "kit/zip/zip_directory.h"
 
 namespace kalvrex::kit {
 
 namespace {
 
-struct ZipEntry {
-  std::string name;
-  bool is_file = true;
-  std::string why_not;  // what it is when not a file
-};
-
-// The central directory as libarchive lists it, in its order.
 std::vector<ZipEntry> ListZip(const std::string& path) {
-  ArchiveReader reader = OpenArchiveReader(path, ReaderFormat::kZip);
-  std::vector<ZipEntry> entries;
-  while (archive_entry* entry = NextEntry(reader.get(), path)) {
-    ZipEntry listed{.name = EntryName(entry), .is_file = true, .why_not = {}};
-    try {
-      RefuseNonFile(path, listed.name, entry);
-    } catch (const KitFailure& failure) {
-      listed.is_file = false;
-      listed.why_not = failure.what();
-    }
-    entries.push_back(std::move(listed));
-  }
-  return entries;
+  return ReadZipDirectory(OpenForReading(path));
+}
+
+void RefuseNonFile(const std::string& path, const ZipEntry& entry) {
+  if (entry.type == ZipEntryType::kDirectory) FailNotAFile(path, entry.name, "a directory");
+  if (entry.type == ZipEntryType::kLink) FailNotAFile(path, entry.name, "a link");
+  if (entry.type == ZipEntryType::kSpecial) FailNotAFile(path, entry.name, "a special file");
+  if (entry.encrypted) Fail(path + ": " + entry.name + " is encrypted; the kit takes no passwords");
 }
 
 const ZipEntry& FindMember(const std::string& path, const std::vector<ZipEntry>& entries,
                            std::string_view asked) {
   for (const ZipEntry& entry : entries) {
     if (!IsAskedMember(entry.name, asked)) continue;
-    if (!entry.is_file) Fail(entry.why_not);
+    RefuseNonFile(path, entry);
     std::size_t same = 0;
     for (const ZipEntry& other : entries) same += other.name == entry.name;
     // unzip would write every member of that name, one after the other.
@@ -64,12 +53,17 @@ std::string LiteralPattern(std::string_view name) {
 void ExtractOne(const std::string& path, const std::vector<ZipEntry>& entries,
                 const std::string& asked, bool overwrite) {
   const ZipEntry& entry = FindMember(path, entries, asked);
+  CheckMemberSize(path, entry.name, entry.size);
   MemberOutput out(asked, overwrite);
-  // -p writes the bytes as stored, with no conversion, and checks the CRC.
-  int rc = RunTool({.argv = {"unzip", "-p", "-qq", path, LiteralPattern(entry.name)},
-                    .cwd = {},
-                    .stdout_fd = out.file().fd()});
+  // -p writes the bytes as stored, with no conversion. unzip may exit 0
+  // after a failed write, so what it wrote is checked against the record.
+  int rc = RunToolInto({.argv = {"unzip", "-p", "-qq", path, LiteralPattern(entry.name)},
+                        .cwd = {},
+                        .stdout_fd = -1,
+                        .file_size_limit = 0},
+                       out);
   if (rc != 0) Fail(path + ": unzip could not take out " + entry.name);
+  out.CheckAgainst(path + ": " + entry.name, entry.size, entry.crc);
   out.Commit();
   ReportTakenOut(entry.name, out.target());
 }
@@ -90,7 +84,7 @@ std::vector<std::string> OtherCaseMembers(const std::string& path,
 }
 
 void RunZip(const std::string& target, std::vector<std::string> argv) {
-  if (RunTool({.argv = std::move(argv), .cwd = {}, .stdout_fd = -1}) != 0) {
+  if (RunTool({.argv = std::move(argv), .cwd = {}, .stdout_fd = -1, .file_size_limit = 0}) != 0) {
     Fail(target + ": zip could not add the files");
   }
 }

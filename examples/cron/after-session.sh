@@ -1,0 +1,5 @@
+#!/bin/sh
+# For a mailer's after-session hook: scan the inbound once the session is
+# over. Point the mailer's "run after session" (or "exec") setting at it.
+KALVREX_HOME=/srv/fido/kalvrex KALVREX_DRIVE_D=/srv/fido NO_COLOR=1 \
+  exec /usr/bin/kalvrex /h

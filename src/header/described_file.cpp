@@ -1,0 +1,45 @@
+#include "header/described_file.h"
+
+#include <string>
+
+#include "base/cp866.h"
+#include "base/run_log.h"
+#include "dos/dos_path.h"
+#include "header/refused_name.h"
+#include "platform/host.h"
+
+namespace kalvrex {
+
+namespace {
+
+// A "File:" value is often padded; the log line names the file without it.
+std::string_view Unpadded(const Text<12>& name) {
+  const std::string_view text = name.view();
+  const std::size_t last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+}
+
+}  // namespace
+
+DescribedFile CheckDescribedFile(const Text<12>& name, std::string_view header_name) {
+  if (IsRefusedFileName(name.view())) {
+    ReportRefusedName(name.view());
+    return DescribedFile::kRefused;
+  }
+  // A FIFO or a device under the name is no file that has arrived: an
+  // archiver reading it would wait for ever.
+  std::string path;
+  platform::FileStatus status;
+  if (platform::ToHostPath(name.view(), platform::PathUse::kExisting, &path) != 0 ||
+      platform::HostFiles().Stat(path, &status) != 0 || status.is_dir || status.is_special) {
+    LogLine(Cat("Файл "_cp, Unpadded(name), " не найден: "_cp, header_name, " оставлен."_cp));
+    return DescribedFile::kWaiting;
+  }
+  if (platform::HostFiles().HasOtherWriter(path)) {
+    LogLine(Cat("Файл "_cp, Unpadded(name), " еще принимается: "_cp, header_name, " оставлен."_cp));
+    return DescribedFile::kWaiting;
+  }
+  return DescribedFile::kReady;
+}
+
+}  // namespace kalvrex
