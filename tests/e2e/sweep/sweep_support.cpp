@@ -94,7 +94,7 @@ Inbound MakeInbound() {
     const std::string nn = (n < 10 ? "0" : "") + std::to_string(n);
     Received plain{
         "P" + nn + ".TXT",
-        "plain file " + nn + "\r\n" + std::string(300 * static_cast<std::size_t>(n), 'p'),
+        "plain file " + nn + "\r\n" + std::string(3000 * static_cast<std::size_t>(n), 'p'),
         {}};
     WriteFile(in / plain.name, plain.bytes);
     WriteFile(in / ("P" + nn + ".HDR"), Header("Plain file " + nn, plain.name));
