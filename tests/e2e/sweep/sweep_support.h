@@ -51,6 +51,7 @@ void Lay(const fs::path& work, const std::string& home = "home");
 struct Run {
   std::map<std::string, std::string> env;  // beside PATH, LANG and the kit's list
   std::string home = "home";               // below the work directory
+  fs::path console = "/dev/null";          // where standard output goes
 };
 
 // Starts the program on the work directory's inbound (a scan, "/h"); Wait
