@@ -1,12 +1,20 @@
 #include "common/child_start.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <chrono>
 #include <cstdio>
+#include <thread>
+
+#include "common/unique_fd.h"
 
 extern char** environ;
 
@@ -42,8 +50,44 @@ void DefaultSignals(posix_spawnattr_t* attr) {
   posix_spawnattr_setflags(attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 }
 
-ChildEnd WaitFor(pid_t pid) {
+constexpr int kDefaultTimeoutSeconds = 3600;
+constexpr auto kTermGrace = std::chrono::seconds(5);
+
+using Clock = std::chrono::steady_clock;
+
+// Waits until the child has ended or the deadline has passed, without
+// reaping it; true when it ended. A pidfd wakes at the end itself; where
+// the kernel has none, the child is looked at every few milliseconds.
+bool EndsBefore(pid_t pid, Clock::time_point deadline) {
+  const UniqueFd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+  auto pause = std::chrono::milliseconds(1);
+  for (;;) {
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        info.si_pid == pid) {
+      return true;
+    }
+    const auto left = deadline - Clock::now();
+    if (left <= Clock::duration::zero()) return false;
+    const auto left_ms = std::chrono::ceil<std::chrono::milliseconds>(left);
+    if (pidfd.get() >= 0) {
+      pollfd watch{pidfd.get(), POLLIN, 0};
+      ::poll(&watch, 1, static_cast<int>(std::min<long long>(left_ms.count(), 60'000)));
+    } else {
+      std::this_thread::sleep_for(std::min<Clock::duration>(pause, left));
+      pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    }
+  }
+}
+
+ChildEnd WaitFor(pid_t pid, int timeout_seconds) {
   ChildEnd end;
+  if (timeout_seconds > 0 &&
+      !EndsBefore(pid, Clock::now() + std::chrono::seconds(timeout_seconds))) {
+    end.timed_out = true;
+    ::kill(pid, SIGTERM);
+    if (!EndsBefore(pid, Clock::now() + kTermGrace)) ::kill(pid, SIGKILL);
+  }
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) {
@@ -88,7 +132,16 @@ ChildEnd StartAndWait(const ChildStart& child) {
     failed.start_errno = err;
     return failed;
   }
-  return WaitFor(pid);
+  return WaitFor(pid, child.timeout_seconds);
+}
+
+int ChildTimeoutSeconds(std::optional<std::string_view> setting) {
+  if (!setting || setting->empty()) return kDefaultTimeoutSeconds;
+  int seconds = 0;
+  const char* end = setting->data() + setting->size();
+  const auto [stop, err] = std::from_chars(setting->data(), end, seconds);
+  if (err != std::errc() || stop != end || seconds < 0) return kDefaultTimeoutSeconds;
+  return seconds;
 }
 
 std::vector<std::string> SearchDirs(std::string_view list) {

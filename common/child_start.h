@@ -15,16 +15,25 @@ struct ChildStart {
   bool stdout_null = false;       // standard output to the null device
   int stdout_fd = -1;             // else this descriptor, or -1: inherited
   std::string cwd;                // empty: the current directory is inherited
+  int timeout_seconds = 0;        // 0: no limit; else ended when it runs longer
 };
 
 struct ChildEnd {
-  int start_errno = 0;  // the errno of a start that failed, else 0
-  int exit_code = 0;    // the child's exit code; 128 + the signal that ended it
-  int signal = 0;       // the signal that ended it, 0 when it exited
+  int start_errno = 0;     // the errno of a start that failed, else 0
+  int exit_code = 0;       // the child's exit code; 128 + the signal that ended it
+  int signal = 0;          // the signal that ended it, 0 when it exited
+  bool timed_out = false;  // ended for running past its time limit
 };
 
+// The time limit of a child in seconds, from the text of
+// KALVREX_CHILD_TIMEOUT (nothing when unset): 3600 unless it is a whole
+// number of seconds; 0 turns the limit off.
+int ChildTimeoutSeconds(std::optional<std::string_view> setting);
+
 // Standard input is always the null device: no child may sit waiting for an
-// answer in an unattended run. The environment is inherited.
+// answer in an unattended run. The environment is inherited. A child past
+// its time limit is sent SIGTERM, and SIGKILL when it is still there a few
+// seconds later; it then ends as one killed by that signal.
 ChildEnd StartAndWait(const ChildStart& child);
 
 // The directories of a ':'-separated search list. Empty and relative

@@ -45,15 +45,19 @@ void WriteHeaderLine(platform::TextFile& log, std::string_view line) {
 
 }  // namespace
 
+void FailRunLog() {
+  ConsoleBlank();
+  ConsoleBlank();
+  ConsoleRed("ERROR : Не могу создать файл kalvrex.log "_cp);
+  platform::EndRun(1);
+}
+
 void StartRunLog() {
   const std::string log_path = Cat(HomeDir, "kalvrex.log");
   platform::TextFile log;
   if (platform::ToHostPath(log_path, platform::PathUse::kCreate, &log_host_path) != 0 ||
       platform::CreateText(log_path, &log) != 0) {
-    ConsoleBlank();
-    ConsoleBlank();
-    ConsoleRed("ERROR : Не могу создать файл kalvrex.log "_cp);
-    platform::EndRun(1);
+    FailRunLog();
   }
   const platform::DateTime now = platform::HostClock().Now();
   WriteHeaderLine(log, kRuleLine);

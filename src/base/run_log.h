@@ -9,6 +9,8 @@ namespace kalvrex {
 // Recreates the log and writes its six header lines; ends the run with
 // exit code 1 when the log cannot be created. Binds the log to its full path.
 void StartRunLog();
+// The report of a home whose log cannot be made; ends the run with exit code 1.
+[[noreturn]] void FailRunLog();
 
 // Appends one line (at most 100 characters) to the log; unchecked I/O.
 void LogLine(Text<100> text);

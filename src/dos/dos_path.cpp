@@ -1,5 +1,7 @@
 #include "dos/dos_path.h"
 
+#include "dos/run_locks.h"
+
 #include <optional>
 #include <vector>
 
@@ -189,6 +191,8 @@ int ChangeDosDir(std::string_view dos_path) {
   // in one call whether it is a directory to go to.
   std::string as_written;
   if (AsWrittenHostPath(dos_path, &as_written) == 0 && HostFiles().ChangeDir(as_written) == 0) {
+    // Entered already, but nothing is written there before the lock.
+    LockHostWorkDir(as_written, dos_path);
     return kDosOk;
   }
   std::string host_path;
@@ -197,6 +201,7 @@ int ChangeDosDir(std::string_view dos_path) {
   if (err == kDosFileNotFound) return kDosPathNotFound;
   if (err != kDosOk) return err;
   if (!IsDirectory(host_path)) return kDosPathNotFound;
+  LockWorkDir(dos_path);
   const int changed = HostFiles().ChangeDir(host_path);
   return changed == kDosFileNotFound ? kDosPathNotFound : changed;
 }

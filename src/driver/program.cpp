@@ -9,6 +9,7 @@
 #include "base/text_ops.h"
 #include "common/codepage.h"
 #include "dos/dos_path.h"
+#include "dos/run_locks.h"
 #include "driver/help_text.h"
 #include "driver/load_settings.h"
 #include "driver/setup_check.h"
@@ -63,9 +64,23 @@ void EnterDir(std::string_view dir, std::string_view location) {
 }
 
 // The home as a CP866 text; a host name without a CP866 form is kept as bytes.
+// A home longer than its text would be cut and the log made somewhere else,
+// so it is refused before anything is written.
 Text<255> HostHome() {
   const std::string home = platform::HomeDirectory();
-  return Text<255>(common::Utf8ToCp866(home).value_or(home));
+  const std::string text = common::Utf8ToCp866(home).value_or(home);
+  if (text.size() > Text<255>::kCapacity) FailRunLog();
+  return Text<255>(text);
+}
+
+// The home's lock is on its log, the one file every run of the home rewrites.
+void LockHome() {
+  platform::StartRunLocks("Ждем окончания другого запуска : "_cp);
+  const std::string log = Cat(HomeDir, "kalvrex.log");
+  std::string log_file;
+  if (platform::ToHostPath(log, platform::PathUse::kCreate, &log_file) == 0) {
+    platform::LockHome(log_file, log);
+  }
 }
 
 void CheckConfiguration() {
@@ -151,8 +166,9 @@ void Run(const std::vector<std::string>& args) {
   const std::string first = args.size() > 0 ? args[0] : std::string();
   const std::string second = args.size() > 1 ? args[1] : std::string();
 
-  HomeDir = HostHome();
   platform::HostConsole().Clear();
+  HomeDir = HostHome();
+  LockHome();
   StartRunLog();
   if (first.empty() || IsOneOf(first, {"/?", "-?"})) ShowUsage(first);
   ShowBanner();
@@ -191,12 +207,14 @@ int RunProgram(const std::vector<std::string>& args) {
     return 0;
   }
   if (first == "--check") return RunSetupCheck();
+  int exit_code = 0;
   try {
     Run(args);
   } catch (const platform::RunEnded& end) {
-    return end.exit_code;
+    exit_code = end.exit_code;
   }
-  return 0;
+  platform::EndRunLocks();
+  return exit_code;
 }
 
 }  // namespace kalvrex

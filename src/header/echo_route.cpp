@@ -8,6 +8,7 @@
 #include "base/settings.h"
 #include "base/text_ops.h"
 #include "dos/dos_path.h"
+#include "dos/run_locks.h"
 #include "keyfile/box_line.h"
 #include "keyfile/keyword_file.h"
 #include "platform/run_stop.h"
@@ -59,6 +60,8 @@ void EnterEchoDir(Text<100> area_tag, Text<12> keyword_file_name) {
                            : (IsYes(Settings.UseAUUEcfg) ? OutDir : Settings.MainBox);
   AddBackslash(dir);
   TrimLeft(dir);
+  // The area is locked before the copy writes into it.
+  platform::LockWorkDir(dir);
   // The interpreter's word on the copy is discarded, as is its result.
   RunCommand(ComSpec(), Cat("/c copy ", HomeDir, "file_id.diz ", dir, "file_id.diz >nul"));
   LogLine(Cat("Переход в каталог эхи: "_cp, "\"", area_tag, "\"", " - ", dir));

@@ -4,6 +4,7 @@
 
 #include "common/child_start.h"
 #include "platform/dos_error.h"
+#include "platform/host.h"
 
 namespace kalvrex::platform {
 
@@ -32,6 +33,7 @@ ChildOutcome RunHostProgram(const std::string& host_path, const std::vector<std:
   start.path = host_path;
   start.argv = argv;
   start.stdout_null = out == ChildStdout::kNull;
+  start.timeout_seconds = common::ChildTimeoutSeconds(HostEnv().Get("KALVREX_CHILD_TIMEOUT"));
   const common::ChildEnd end = common::StartAndWait(start);
   ChildOutcome outcome;
   if (end.start_errno != 0) {

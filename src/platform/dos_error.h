@@ -15,6 +15,7 @@ inline constexpr int kDosInvalidHandle = 6;
 inline constexpr int kDosOutOfMemory = 8;
 inline constexpr int kDosInvalidDrive = 15;
 inline constexpr int kDosNotSameDevice = 17;
+inline constexpr int kDosLockViolation = 33;
 inline constexpr int kDosDiskRead = 100;
 inline constexpr int kDosDiskWrite = 101;  // a write that could not be completed, as on a full disk
 inline constexpr int kDosNotOpenForInput = 104;

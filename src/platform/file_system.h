@@ -89,6 +89,12 @@ class FileSystem {
   // Absolute host path, without a final '/' (except the root itself), as it
   // was when it became current; empty when it could not be told then.
   virtual std::string CurrentDir() = 0;
+
+  // An advisory lock, exclusive between processes, on a directory or a file
+  // (a missing file is created empty), held until Unlock; children never
+  // inherit it. wait false: a lock held elsewhere fails at once with 33.
+  virtual int Lock(const std::string& path, bool wait, FileHandle* lock) = 0;
+  virtual int Unlock(FileHandle lock) = 0;
 };
 
 }  // namespace kalvrex::platform

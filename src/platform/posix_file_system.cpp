@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -268,6 +269,30 @@ int PosixFileSystem::ChangeDir(const std::string& path) {
 std::string PosixFileSystem::CurrentDir() {
   if (!cwd_) cwd_ = AskCurrentDir();
   return *cwd_;
+}
+
+int PosixFileSystem::Lock(const std::string& path, bool wait, FileHandle* lock) {
+  // flock, not fcntl: a directory can only be opened for reading, and a
+  // lock of the open file description is not lost when another descriptor
+  // of the same file closes.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return ErrorFor(path);
+  int locked;
+  while ((locked = ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB))) != 0 && errno == EINTR) {
+  }
+  if (locked != 0) {
+    const int err = errno == EWOULDBLOCK ? kDosLockViolation : LastError();
+    ::close(fd);
+    return err;
+  }
+  *lock = fd;
+  return kDosOk;
+}
+
+int PosixFileSystem::Unlock(FileHandle lock) {
+  // Closing the only descriptor of the description releases the lock.
+  return ::close(lock) == 0 ? kDosOk : LastError();
 }
 
 std::unique_ptr<FileSystem> MakePosixFileSystem() { return std::make_unique<PosixFileSystem>(); }

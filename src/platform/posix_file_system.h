@@ -35,6 +35,9 @@ class PosixFileSystem : public FileSystem {
   int ChangeDir(const std::string& path) override;
   std::string CurrentDir() override;
 
+  int Lock(const std::string& path, bool wait, FileHandle* lock) override;
+  int Unlock(FileHandle lock) override;
+
  private:
   std::unique_ptr<common::DirWatcher> watcher_;
   common::CaseBlindIndex index_;

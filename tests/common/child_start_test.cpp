@@ -1,6 +1,7 @@
 #include "common/child_start.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 namespace kalvrex::common {
 namespace {
@@ -25,6 +26,38 @@ TEST(ChildStartTest, ExitCodesAndSignalsComeBack) {
   EXPECT_EQ(killed.exit_code, 128 + 9);
   child.path = "/nonexistent/program";
   EXPECT_NE(StartAndWait(child).start_errno, 0);
+}
+
+TEST(ChildStartTest, AChildPastItsTimeLimitIsEnded) {
+  ChildStart child;
+  child.path = "/bin/sleep";
+  child.argv = {"sleep", "60"};
+  child.timeout_seconds = 1;
+  const ChildEnd ended = StartAndWait(child);
+  EXPECT_TRUE(ended.timed_out);
+  EXPECT_EQ(ended.signal, SIGTERM);
+  EXPECT_NE(ended.exit_code, 0);
+  // One that ignores SIGTERM gets SIGKILL after the grace.
+  child.path = "/bin/sh";
+  child.argv = {"sh", "-c", "trap '' TERM; exec sleep 60"};
+  const ChildEnd killed = StartAndWait(child);
+  EXPECT_TRUE(killed.timed_out);
+  EXPECT_EQ(killed.signal, SIGKILL);
+  // A child that ends in time is not touched.
+  child.argv = {"sh", "-c", "exit 4"};
+  const ChildEnd quick = StartAndWait(child);
+  EXPECT_FALSE(quick.timed_out);
+  EXPECT_EQ(quick.exit_code, 4);
+}
+
+TEST(ChildStartTest, TheTimeLimitSetting) {
+  EXPECT_EQ(ChildTimeoutSeconds(std::nullopt), 3600);
+  EXPECT_EQ(ChildTimeoutSeconds(""), 3600);
+  EXPECT_EQ(ChildTimeoutSeconds("0"), 0);
+  EXPECT_EQ(ChildTimeoutSeconds("90"), 90);
+  for (const char* bad : {"-5", "1h", " 7", "99999999999"}) {
+    EXPECT_EQ(ChildTimeoutSeconds(bad), 3600) << bad;
+  }
 }
 
 }  // namespace

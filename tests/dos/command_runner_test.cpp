@@ -76,6 +76,16 @@ TEST_F(CommandRunnerTest, HostProgramGetsItsNameAndTheWholeTextAsOneArgument) {
   EXPECT_EQ(record->cwd, root_);
 }
 
+TEST_F(CommandRunnerTest, AChildThatHangsIsEndedAfterTheTimeLimit) {
+  const std::string hang = root_ + "/hang";
+  WriteWholeFile(hang, "#!/bin/sh\nexec sleep 60\n");
+  std::filesystem::permissions(hang, std::filesystem::perms::owner_all);
+  env_.Set("KALVREX_CHILD_TIMEOUT", "1");
+  const auto outcome = runner_.Run(hang, "");
+  EXPECT_EQ(outcome.start_error, 0);
+  EXPECT_EQ(outcome.exit_code, 128 + SIGTERM);  // a failed run of its row
+}
+
 TEST_F(CommandRunnerTest, EmptyArgumentTextIsStillOneArgument) {
   const std::string comspec = MakeRecorder(root_, "mycmd");
   ASSERT_EQ(runner_.Run(comspec, "").start_error, 0);

@@ -442,4 +442,35 @@ int FakeFileSystem::ChangeDir(const std::string& path) {
 
 std::string FakeFileSystem::CurrentDir() { return Find(cwd_) != nullptr ? cwd_ : std::string(); }
 
+void FakeFileSystem::HoldElsewhere(const std::string& path) { elsewhere_.push_back(Lexical(path)); }
+
+int FakeFileSystem::Lock(const std::string& path, bool wait, FileHandle* lock) {
+  *lock = kNoFile;
+  std::string absolute;
+  if (const int err = Walk(path, &absolute)) return err;
+  if (Find(absolute) == nullptr)
+    nodes_[absolute] = Node{false, false, std::make_shared<std::string>()};
+  const auto held = std::find(elsewhere_.begin(), elsewhere_.end(), absolute);
+  if (held != elsewhere_.end()) {
+    if (!wait) return kDosLockViolation;
+    elsewhere_.erase(held);
+    lock_events_.push_back("wait " + absolute);
+  }
+  for (const auto& [handle, locked] : locks_) {
+    if (locked == absolute) return kDosLockViolation;  // another description: flock refuses
+  }
+  *lock = next_handle_++;
+  locks_[*lock] = absolute;
+  lock_events_.push_back("lock " + absolute);
+  return kDosOk;
+}
+
+int FakeFileSystem::Unlock(FileHandle lock) {
+  const auto it = locks_.find(lock);
+  if (it == locks_.end()) return kDosInvalidHandle;
+  lock_events_.push_back("unlock " + it->second);
+  locks_.erase(it);
+  return kDosOk;
+}
+
 }  // namespace kalvrex::fakes

@@ -58,6 +58,12 @@ class FakeFileSystem : public platform::FileSystem {
   void LoseDirChanges() { changes_lost_ = true; }
   // How often the directory was listed, by ListDir or by the index.
   int listings(const std::string& dir) const;
+  // Locks: a path held by another process makes a lock without waiting
+  // fail with 33; one that waits gets it (the other run ended).
+  void HoldElsewhere(const std::string& path);
+  // "lock P", "wait P" (a lock that had to wait), "unlock P", in order.
+  const std::vector<std::string>& lock_events() const { return lock_events_; }
+  std::size_t held_locks() const { return locks_.size(); }
 
   // What the code under test did.
   int write_calls() const { return write_calls_; }
@@ -85,6 +91,9 @@ class FakeFileSystem : public platform::FileSystem {
 
   int ChangeDir(const std::string& path) override;
   std::string CurrentDir() override;
+
+  int Lock(const std::string& path, bool wait, platform::FileHandle* lock) override;
+  int Unlock(platform::FileHandle lock) override;
 
  private:
   struct Node {
@@ -136,6 +145,9 @@ class FakeFileSystem : public platform::FileSystem {
   std::vector<WriteFault> write_faults_;
   std::vector<std::string> removed_;
   std::vector<std::string> being_written_;
+  std::vector<std::string> elsewhere_;
+  std::map<platform::FileHandle, std::string> locks_;
+  std::vector<std::string> lock_events_;
   std::string cwd_ = "/";
   platform::FileHandle next_handle_ = 3;
   int write_calls_ = 0;

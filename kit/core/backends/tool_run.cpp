@@ -75,6 +75,9 @@ int RunTool(const ToolRun& run) {
   start.argv = run.argv;
   start.stdout_fd = run.stdout_fd;
   start.cwd = run.cwd;
+  const char* timeout = std::getenv("KALVREX_CHILD_TIMEOUT");
+  start.timeout_seconds = common::ChildTimeoutSeconds(
+      timeout != nullptr ? std::optional<std::string_view>(timeout) : std::nullopt);
   common::ChildEnd end;
   {
     ChildFileSizeLimit limit(run.file_size_limit);

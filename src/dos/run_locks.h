@@ -1,0 +1,34 @@
+#pragma once
+// The run's advisory locks: one on its home, held for the whole run, and one
+// on the directory it works in, which moves with every directory the run
+// enters. A run waits for a lock only while it holds no directory lock, so
+// two runs over the same directories wait for each other but never deadlock.
+#include <string>
+#include <string_view>
+
+namespace kalvrex::platform {
+
+// Set once at the start of a run: from now on ChangeDosDir and
+// LockWorkDir take the directory lock. waiting_text (CP866) goes on the
+// console, followed by the path, whenever another run holds a lock.
+void StartRunLocks(std::string_view waiting_text);
+
+// Locks the home through its host file home_file (created when missing),
+// waiting while another run holds it; shown_as (CP866) names it on the
+// console. A lock the host refuses is skipped: the run goes on unlocked
+// rather than not at all.
+void LockHome(const std::string& home_file, std::string_view shown_as);
+
+// Moves the directory lock to the directory (a DOS path), before anything
+// is written there; a lock already on it is kept. Does nothing before
+// StartRunLocks or for a name that does not resolve.
+void LockWorkDir(std::string_view dos_path);
+// The same for a directory already found on the host; shown_as (CP866)
+// names it on the console.
+void LockHostWorkDir(std::string host_path, std::string_view shown_as);
+
+// Releases both locks (the end of a run in tests; the host releases them
+// anyway when the process ends).
+void EndRunLocks();
+
+}  // namespace kalvrex::platform

@@ -1,0 +1,61 @@
+// The program killed with SIGKILL at many points of a scan (before a write,
+// a rename, an erase or a file's creation, and after each child's end),
+// then run again to the end: nothing received is lost, files.bbs holds only
+// whole entries, and nothing the killed run had finished is listed twice.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "sweep_support.h"
+
+namespace kalvrex::sweep {
+namespace {
+
+constexpr int kShards = 8;
+// Kill points of one sweep at the most; the points are spread evenly over
+// the events of a clean run when it has more.
+constexpr long kMostPoints = 400;
+
+class WorkDir : public TempDir {
+ public:
+  WorkDir() : TempDir("kalvrexkill") {}
+};
+
+TEST(KillSweepTest, ACleanRunListsEveryFileOnceAndLosesNothing) {
+  const CleanRun& clean = Clean();
+  EXPECT_EQ(clean.listed.size(), SweepInbound().received.size());
+  EXPECT_GT(clean.events, 100);
+  WorkDir work;
+  Lay(work.path());
+  ASSERT_EQ(RunToEnd(work.path()), 0);
+  EXPECT_EQ(Faults(work.path(), Finished(work.path()), clean.listed), std::vector<std::string>{});
+}
+
+class KillSweep : public ::testing::TestWithParam<int> {};
+
+TEST_P(KillSweep, EveryKillPointThenARerunLosesNothing) {
+  const CleanRun& clean = Clean();
+  const long step = std::max(1L, clean.events / kMostPoints);
+  int swept = 0, killed = 0;
+  for (long at = 1 + GetParam() * step; at <= clean.events; at += step * kShards) {
+    WorkDir work;
+    Lay(work.path());
+    const int code =
+        RunToEnd(work.path(), {WithFaultShim({{"KALVREX_FAULT_KILL_AT", std::to_string(at)}})});
+    ++swept;
+    if (code == 128 + SIGKILL) ++killed;
+    const std::set<std::string> finished = Finished(work.path());
+    const int rerun = RunToEnd(work.path());
+    const auto faults = Faults(work.path(), finished, clean.listed);
+    EXPECT_EQ(faults, std::vector<std::string>{})
+        << "killed at event " << at << " of " << clean.events << "; rerun ended " << rerun;
+  }
+  std::printf("kill sweep shard %d: %d points, %d killed, step %ld of %ld events\n", GetParam(),
+              swept, killed, step, clean.events);
+  EXPECT_GT(killed, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, KillSweep, ::testing::Range(0, kShards));
+
+}  // namespace
+}  // namespace kalvrex::sweep
