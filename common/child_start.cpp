@@ -108,7 +108,7 @@ ChildEnd WaitFor(pid_t pid, int timeout_seconds) {
 
 }  // namespace
 
-ChildEnd StartAndWait(const ChildStart& child) {
+int StartChild(const ChildStart& child, int* start_errno) {
   std::vector<char*> args;
   for (const auto& a : child.argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -127,7 +127,16 @@ ChildEnd StartAndWait(const ChildStart& child) {
   pid_t pid = 0;
   const int err =
       ::posix_spawn(&pid, child.path.c_str(), &spawn.actions, &spawn.attr, args.data(), environ);
-  if (err != 0) {
+  *start_errno = err;
+  return err == 0 ? pid : -1;
+}
+
+ChildEnd WaitForChild(int pid, int deadline_seconds) { return WaitFor(pid, deadline_seconds); }
+
+ChildEnd StartAndWait(const ChildStart& child) {
+  int err = 0;
+  const int pid = StartChild(child, &err);
+  if (pid < 0) {
     ChildEnd failed;
     failed.start_errno = err;
     return failed;

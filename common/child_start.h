@@ -36,6 +36,13 @@ int ChildTimeoutSeconds(std::optional<std::string_view> setting);
 // seconds later; it then ends as one killed by that signal.
 ChildEnd StartAndWait(const ChildStart& child);
 
+// The same start without the wait, for a parent that reads the child's
+// output as it comes: the pid, or -1 with the errno in *start_errno.
+int StartChild(const ChildStart& child, int* start_errno);
+// Waits for a started child, ending it as StartAndWait does once
+// deadline_seconds from now have passed (0: no limit).
+ChildEnd WaitForChild(int pid, int deadline_seconds);
+
 // The directories of a ':'-separated search list. Empty and relative
 // entries are skipped: they would mean the current directory, which holds
 // the files that came in from the network.

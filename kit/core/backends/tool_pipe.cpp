@@ -1,72 +1,76 @@
 #include "kit/backends/tool_pipe.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <chrono>
+#include <optional>
+#include <string>
 
+#include "common/child_start.h"
 #include "common/unique_fd.h"
 #include "kit/base/kit_failure.h"
-
-extern char** environ;
 
 namespace kalvrex::kit {
 
 namespace {
 
-// Standard input from the null device, standard output into the pipe, the
-// default SIGPIPE, as a tool started from a shell has.
-pid_t Spawn(const std::string& path, const ToolRun& run, int pipe_in) {
-  std::vector<char*> args;
-  for (const std::string& word : run.argv) args.push_back(const_cast<char*>(word.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, pipe_in, 1);
-  if (!run.cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, run.cwd.c_str());
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t signals;
-  sigemptyset(&signals);
-  posix_spawnattr_setsigmask(&attr, &signals);
-  sigaddset(&signals, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attr, &signals);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  std::fflush(nullptr);
-  pid_t pid = 0;
-  const int err = ::posix_spawn(&pid, path.c_str(), &actions, &attr, args.data(), environ);
-  posix_spawnattr_destroy(&attr);
-  posix_spawn_file_actions_destroy(&actions);
-  if (err != 0) FailSystem("cannot start " + path, err);
-  return pid;
+using Clock = std::chrono::steady_clock;
+
+// Ends the tool the way a time limit ends any child, and reaps it.
+void EndTool(int pid) {
+  ::kill(pid, SIGTERM);
+  common::WaitForChild(pid, 5);
 }
 
-int Wait(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) FailSystem("waitpid", errno);
+// Waits for the pipe to have bytes (or its end) until the deadline; false
+// when the time is up first.
+bool Readable(int fd, std::optional<Clock::time_point> deadline) {
+  for (;;) {
+    int wait_ms = -1;
+    if (deadline) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
+      if (left.count() <= 0) return false;
+      wait_ms = static_cast<int>(std::min<long long>(left.count(), 60'000));
+    }
+    pollfd watch{fd, POLLIN, 0};
+    const int ready = ::poll(&watch, 1, wait_ms);
+    if (ready > 0) return true;
+    if (ready < 0 && errno != EINTR) FailSystem("poll", errno);
   }
-  return status;
 }
 
 }  // namespace
 
 int RunToolInto(const ToolRun& run, MemberOutput& out) {
-  const std::string path = FindTool(run.argv.at(0));
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) FailSystem("cannot make a pipe", errno);
   common::UniqueFd from_tool(ends[0]);
   common::UniqueFd to_kit(ends[1]);
-  const pid_t pid = Spawn(path, run, to_kit.get());
+  common::ChildStart start;
+  start.path = FindTool(run.argv.at(0));
+  start.argv = run.argv;
+  start.cwd = run.cwd;
+  start.stdout_fd = to_kit.get();
+  int start_errno = 0;
+  const int pid = common::StartChild(start, &start_errno);
+  if (pid < 0) FailSystem("cannot start " + start.path, start_errno);
   to_kit.Reset();
+
+  const int limit = ToolTimeoutSeconds();
+  const Clock::time_point started = Clock::now();
+  std::optional<Clock::time_point> deadline;
+  if (limit > 0) deadline = started + std::chrono::seconds(limit);
   try {
     std::string buffer(64 * 1024, '\0');
     for (;;) {
+      if (!Readable(from_tool.get(), deadline)) {
+        Fail(run.argv[0] + " ran past KALVREX_CHILD_TIMEOUT (" + std::to_string(limit) + " s)");
+      }
       const ssize_t n = ::read(from_tool.get(), buffer.data(), buffer.size());
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) FailSystem(run.argv[0] + "'s output", errno);
@@ -74,15 +78,19 @@ int RunToolInto(const ToolRun& run, MemberOutput& out) {
       out.Write(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
     }
   } catch (...) {
-    ::kill(pid, SIGKILL);
-    Wait(pid);
+    EndTool(pid);
     throw;
   }
-  const int status = Wait(pid);
-  if (WIFSIGNALED(status)) {
-    Fail(run.argv[0] + " was killed by signal " + std::to_string(WTERMSIG(status)));
+  // Its output has ended; the rest of its time is for its exit.
+  int left = 0;
+  if (deadline) {
+    const auto rest = std::chrono::ceil<std::chrono::seconds>(*deadline - Clock::now()).count();
+    left = static_cast<int>(std::max<long long>(rest, 1));
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+  const common::ChildEnd end = common::WaitForChild(pid, left);
+  if (end.timed_out) Fail(run.argv[0] + " ran past KALVREX_CHILD_TIMEOUT");
+  if (end.signal != 0) Fail(run.argv[0] + " was killed by signal " + std::to_string(end.signal));
+  return end.exit_code;
 }
 
 }  // namespace kalvrex::kit

@@ -69,15 +69,19 @@ std::string FindTool(std::string_view name) {
        ")");
 }
 
+int ToolTimeoutSeconds() {
+  const char* timeout = std::getenv("KALVREX_CHILD_TIMEOUT");
+  return common::ChildTimeoutSeconds(timeout != nullptr ? std::optional<std::string_view>(timeout)
+                                                        : std::nullopt);
+}
+
 int RunTool(const ToolRun& run) {
   common::ChildStart start;
   start.path = FindTool(run.argv.at(0));
   start.argv = run.argv;
   start.stdout_fd = run.stdout_fd;
   start.cwd = run.cwd;
-  const char* timeout = std::getenv("KALVREX_CHILD_TIMEOUT");
-  start.timeout_seconds = common::ChildTimeoutSeconds(
-      timeout != nullptr ? std::optional<std::string_view>(timeout) : std::nullopt);
+  start.timeout_seconds = ToolTimeoutSeconds();
   common::ChildEnd end;
   {
     ChildFileSizeLimit limit(run.file_size_limit);

@@ -22,6 +22,9 @@ struct ToolRun {
 // skipping the running program itself: the kit's arj must not start itself.
 std::string FindTool(std::string_view name);
 
+// KALVREX_CHILD_TIMEOUT as the run has it: seconds a tool may run, 0 none.
+int ToolTimeoutSeconds();
+
 // The same search for a tool the kit can do without: nothing when absent.
 std::optional<std::string> LookUpTool(std::string_view name);
 
