@@ -27,8 +27,8 @@ cd "$work"
 head -c $((10 << 20)) /dev/urandom > NEWS.TXT
 printf 'A description\r\n' > file_id.diz
 printf 'From: bench\r\nSubj: ten megabytes\r\n' > NEWS.HDR
-mkdir e1 && head -c $((1 << 20)) NEWS.TXT > e1/file_id.diz
-(cd e1 && "$rar" a -o- -av- -c- -std D.rar file_id.diz > /dev/null && rm file_id.diz)
+mkdir extraction && head -c $((1 << 20)) NEWS.TXT > extraction/file_id.diz
+(cd extraction && "$rar" a -o- -av- -c- -std D.rar file_id.diz > /dev/null && rm file_id.diz)
 
 # compare CLEANUP COMMAND_A COMMAND_B: runs CLEANUP (untimed) before every
 # run, and A and B in turn, one warm-up each and then $runs timed runs each,
@@ -58,16 +58,16 @@ read -r n1_kit n1_zip < <(compare 'rm -f NEWS.rar NEWS.zip' \
 
 # Archives of the 10 MiB file to add to: RAR 4 made by the kit, RAR 5 the
 # RAR archiver's own stored fixture with the file added by the kit.
-mkdir a1 && cp NEWS.TXT file_id.diz NEWS.HDR a1/
-cp "$root/tests/fixtures/archives/rar5_stored.rar" a1/BASE5.rar && chmod u+w a1/BASE5.rar
-(cd a1 && "$rar" a -o- BASE4.rar NEWS.TXT > /dev/null && "$rar" a -o- BASE5.rar NEWS.TXT > /dev/null &&
+mkdir adding && cp NEWS.TXT file_id.diz NEWS.HDR adding/
+cp "$root/tests/fixtures/archives/rar5_stored.rar" adding/BASE5.rar && chmod u+w adding/BASE5.rar
+(cd adding && "$rar" a -o- BASE4.rar NEWS.TXT > /dev/null && "$rar" a -o- BASE5.rar NEWS.TXT > /dev/null &&
   zip -0 -q BASE.zip NEWS.TXT)
-cd a1
+cd adding
 for kind in 4 5; do
   read -r "a1_kit$kind" "a1_zip$kind" < <(compare "cp BASE$kind.rar A.rar && cp BASE.zip A.zip" \
     "$q_rar a -o- -av- -c- -std A.rar file_id.diz NEWS.HDR" 'zip -0 -q A.zip file_id.diz NEWS.HDR')
 done
-cd ../e1
+cd ../extraction
 read -r e1_kit e1_bsdtar < <(compare 'rm -f file_id.diz' \
   "$q_rar x -o+ -c- -std -av- D.rar file_id.diz" 'bsdtar -x -f D.rar file_id.diz')
 
@@ -84,7 +84,7 @@ done
 
 # Start: hyperfine's many short runs see below a millisecond, which the
 # shell's clock around one child cannot.
-cd "$work/e1"
+cd "$work/extraction"
 "$rar" x -o+ -c- -std -av- D.rar file_id.diz > /dev/null
 idle="$rar a -o- -av- -c- -std D.rar file_id.diz"
 if command -v hyperfine > /dev/null && command -v python3 > /dev/null; then
