@@ -35,6 +35,13 @@ int ErrorFor(const std::string& path) { return errno == ENOENT ? MissingError(pa
 
 bool OwnerMayWrite(const struct stat& st) { return (st.st_mode & S_IWUSR) != 0; }
 
+// O_NONBLOCK keeps the open of a FIFO from waiting for its other end. It
+// changes nothing for a regular file, so only what is not one pays for the
+// call that clears it.
+bool ClearNonBlocking(int fd, const struct stat& st) {
+  return S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, 0) == 0;
+}
+
 bool IsLink(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
@@ -54,7 +61,7 @@ int OpenExisting(const std::string& path, bool empty_it, FileHandle* handle) {
   if (fd < 0) return WriteOpenError(path);
   struct stat st;
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || !OwnerMayWrite(st) ||
-      ::fcntl(fd, F_SETFL, 0) != 0) {
+      !ClearNonBlocking(fd, st)) {
     ::close(fd);
     return kDosAccessDenied;
   }
@@ -69,12 +76,13 @@ int OpenExisting(const std::string& path, bool empty_it, FileHandle* handle) {
 
 // Only regular files are read (links to them included): a FIFO or a device
 // such as /dev/zero under a header's name would hang the run. O_NONBLOCK
-// keeps the open of a FIFO from waiting for a writer; it is cleared after.
+// keeps the open of a FIFO from waiting for a writer; on the regular file
+// that is read it has no effect, so it is left set.
 int OpenForReading(const std::string& path, FileHandle* handle) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return ErrorFor(path);
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return kDosAccessDenied;
   }
