@@ -229,6 +229,19 @@ int PosixFileSystem::Size(FileHandle handle, std::uint64_t* size) {
   return kDosOk;
 }
 
+// One call where the file is longer than `back`, as a log soon is; a
+// shorter one is measured and read from its start.
+int PosixFileSystem::SeekBeforeEnd(FileHandle handle, std::uint64_t back, std::uint64_t* size) {
+  const off_t at = ::lseek(handle, -static_cast<off_t>(back), SEEK_END);
+  if (at >= 0) {
+    *size = static_cast<std::uint64_t>(at) + back;
+    return kDosOk;
+  }
+  if (errno != EINVAL) return LastError();
+  if (const int err = Size(handle, size)) return err;
+  return Seek(handle, 0);
+}
+
 int PosixFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
   return ::ftruncate(handle, static_cast<off_t>(size)) != 0 ? LastError() : kDosOk;
 }
@@ -240,17 +253,15 @@ int PosixFileSystem::Close(FileHandle handle) {
 
 // A read lease is refused (EAGAIN) while any other descriptor has the file
 // open for writing. Not the owner, or no leases here: the file is complete.
+// What is no regular file takes no lease (EINVAL), so needs no test first.
 bool PosixFileSystem::HasOtherWriter(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;
-  struct stat st;
   bool writer = false;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
-      ::fcntl(fd, F_SETLEASE, F_UNLCK);
-    } else {
-      writer = errno == EAGAIN;
-    }
+  if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+    ::fcntl(fd, F_SETLEASE, F_UNLCK);
+  } else {
+    writer = errno == EAGAIN;
   }
   ::close(fd);
   return writer;
