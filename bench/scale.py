@@ -58,10 +58,10 @@ def make_home(root, cfg_lines):
     return home
 
 
-def make_headers(directory, count, prefix, area, size=5):
+def make_headers(directory, count, prefix, area, size=5, digits=5):
     os.makedirs(directory, exist_ok=True)
     for i in range(count):
-        name = f"{prefix}{i:05d}"
+        name = f"{prefix}{i:0{digits}d}"
         write(os.path.join(directory, name + ".HDR"), header(area, f"File {name}", name + ".TXT"))
         write(os.path.join(directory, name + ".TXT"), "x" * size)
 
@@ -79,7 +79,10 @@ def areas(root, scale):
     make_home(root, lines)
     os.makedirs(os.path.join(root, "IN"))
     for j in range(count):
-        make_headers(os.path.join(root, "AREAS", f"A{j:05d}"), 10, f"F{j:05d}", f"AREA{j:05d}")
+        # Names of eight characters, as DOS has them: a longer one is cut
+        # to its first twelve and never found.
+        make_headers(os.path.join(root, "AREAS", f"A{j:05d}"), 10, f"{j:05d}", f"AREA{j:05d}",
+                     digits=3)
     return ["/h"], count * 10
 
 
@@ -257,17 +260,23 @@ def main():
         print("(not in a PID namespace of its own: children and the floor are not counted)")
     print("input  mode  sz   units   wall s  units/s children floor s  ratio RSSMiB  own s  own%")
     results = []
-    for make in (inbox, areas, saved):
+    for make in INPUTS:
         for kit in (False, True):
             for scale in (1, 2):
                 run_input(make, scale, kit, results)
     print("\n2N/N wall time:")
-    for make in (inbox, areas, saved):
+    for make in INPUTS:
         for mode in ("no-op", "kit"):
             walls = {r[2]: r[4] for r in results if r[0] == make.__name__ and r[1] == mode}
             print(f"  {make.__name__:6} {mode:5} {walls[2] / walls[1]:.2f}")
-    kit_against_zip()
+    if WITH_ZIP:
+        kit_against_zip()
 
+
+# SCALE_ONLY: some of inbox,areas,saved,zip (default all), to rerun a part.
+ONLY = os.environ.get("SCALE_ONLY", "inbox,areas,saved,zip").split(",")
+INPUTS = [make for make in (inbox, areas, saved) if make.__name__ in ONLY]
+WITH_ZIP = "zip" in ONLY
 
 if __name__ == "__main__":
     main()

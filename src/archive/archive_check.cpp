@@ -179,10 +179,11 @@ bool ArchiveHoldsFile(std::string_view archive_name, std::string_view file_name)
   file_name = WithoutTrailingBlanks(file_name);
   OpenFile file;
   OpenFile archive_file;
-  if (platform::OpenDosFile(file_name, platform::OpenMode::kRead, &file.handle) != 0) return false;
+  // The archive first: when the archiver made none, the file is not opened.
   if (platform::OpenDosFile(archive_name, platform::OpenMode::kRead, &archive_file.handle) != 0) {
     return false;
   }
+  if (platform::OpenDosFile(file_name, platform::OpenMode::kRead, &file.handle) != 0) return false;
   std::uint64_t file_size = 0;
   ArchiveSource source;
   source.handle = archive_file.handle;

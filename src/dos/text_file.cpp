@@ -43,12 +43,12 @@ int Fill(TextFile& file, bool* more) {
 
 bool Readable(const TextFile& file) { return file.handle != kNoFile && file.for_input; }
 
-// The end of the text in a file's last bytes: where its first Ctrl-Z is.
+// The end of the text in a file's last bytes, read from where the file is
+// positioned (start): where its first Ctrl-Z is.
 // *read_all: the file is positioned at size, every byte of the tail read.
-int ClosingMarkAt(FileHandle handle, std::uint64_t size, std::uint64_t* end, bool* read_all) {
+int ClosingMarkAt(FileHandle handle, std::uint64_t start, std::uint64_t size, std::uint64_t* end,
+                  bool* read_all) {
   *end = size;
-  const std::uint64_t start = size - std::min(size, kAppendTail);
-  if (const int err = HostFiles().Seek(handle, start)) return err;
   char tail[kAppendTail];
   std::size_t have = 0;
   while (have < size - start) {
@@ -66,10 +66,11 @@ int ClosingMarkAt(FileHandle handle, std::uint64_t size, std::uint64_t* end, boo
 
 int PositionForAppend(FileHandle handle) {
   std::uint64_t size = 0;
-  if (const int err = HostFiles().Size(handle, &size)) return err;
+  if (const int err = HostFiles().SeekBeforeEnd(handle, kAppendTail, &size)) return err;
+  const std::uint64_t start = size - std::min(size, kAppendTail);
   std::uint64_t end = size;
   bool read_all = false;
-  if (const int err = ClosingMarkAt(handle, size, &end, &read_all)) return err;
+  if (const int err = ClosingMarkAt(handle, start, size, &end, &read_all)) return err;
   // Reading the tail left the file at its end; only a cut moves it back.
   if (end == size && read_all) return kDosOk;
   if (end < size) {

@@ -19,6 +19,19 @@ std::string_view Unpadded(const Text<12>& name) {
   return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
 }
 
+// The name as written is the lookup's first answer, so one stat both finds
+// it and tells what it is; only a miss goes on to the case-blind lookup.
+bool FoundAsFile(const Text<12>& name, std::string* path) {
+  platform::FileStatus status;
+  bool found = platform::AsWrittenHostPath(name.view(), path) == 0 &&
+               platform::HostFiles().Stat(*path, &status) == 0;
+  if (!found) {
+    found = platform::ToHostPathAfterMiss(name.view(), platform::PathUse::kExisting, path) == 0 &&
+            platform::HostFiles().Stat(*path, &status) == 0;
+  }
+  return found && !status.is_dir && !status.is_special;
+}
+
 }  // namespace
 
 DescribedFile CheckDescribedFile(const Text<12>& name, std::string_view header_name) {
@@ -29,9 +42,7 @@ DescribedFile CheckDescribedFile(const Text<12>& name, std::string_view header_n
   // A FIFO or a device under the name is no file that has arrived: an
   // archiver reading it would wait for ever.
   std::string path;
-  platform::FileStatus status;
-  if (platform::ToHostPath(name.view(), platform::PathUse::kExisting, &path) != 0 ||
-      platform::HostFiles().Stat(path, &status) != 0 || status.is_dir || status.is_special) {
+  if (!FoundAsFile(name, &path)) {
     LogLine(Cat("Файл "_cp, Unpadded(name), " не найден: "_cp, header_name, " оставлен."_cp));
     return DescribedFile::kWaiting;
   }

@@ -67,9 +67,13 @@ int ProcessHeader(const std::string& header_name) {
   if (const std::optional<int> end = RoadEndsAt(file, header_name)) return *end;
   bool packed = true;
   if (UseArchiveDescription(file) != 0 || IsYes(Settings.OverwriteDIZ)) {
+    const Text<100> checked = file;
     file = WriteDescription(header_name, Settings.From, file);
-    // The file line the description reader took may name another file.
-    if (const std::optional<int> end = RoadEndsAt(file, header_name)) return *end;
+    // The file line the description reader took may name another file;
+    // the same name has just passed the checks.
+    if (file.view() != checked.view()) {
+      if (const std::optional<int> end = RoadEndsAt(file, header_name)) return *end;
+    }
     packed = PackWithDescription(file, header_name);
     // A kept file is not listed: files.bbs names only what is there.
     if (packed) AppendFilesBbs(file);

@@ -2,6 +2,7 @@
 // Files and directories, at the host's level: host paths, no DOS rules.
 // dos_path and text_file put the DOS rules on top, so the same rules run
 // over the real disk and over the in-memory fake of the tests.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,7 +21,7 @@ struct DirEntry {
 struct FileStatus {
   bool is_dir = false;
   bool is_special = false;  // neither a regular file nor a directory: a FIFO, a device
-  bool read_only = false;  // owner-write bit clear: the DOS read-only attribute
+  bool read_only = false;   // owner-write bit clear: the DOS read-only attribute
   std::uint64_t size = 0;
   bool executable = false;  // a regular file that this process may run
   // Which file it is and when it last changed, to know it again unchanged.
@@ -67,6 +68,12 @@ class FileSystem {
   virtual int Write(FileHandle handle, std::string_view data) = 0;
   virtual int Seek(FileHandle handle, std::uint64_t offset) = 0;
   virtual int Size(FileHandle handle, std::uint64_t* size) = 0;
+  // Positions the file `back` bytes before its end, or at its start when it
+  // is shorter, and gives its size: what an append that reads the tail needs.
+  virtual int SeekBeforeEnd(FileHandle handle, std::uint64_t back, std::uint64_t* size) {
+    if (const int err = Size(handle, size)) return err;
+    return Seek(handle, *size - std::min(*size, back));
+  }
   virtual int Truncate(FileHandle handle, std::uint64_t size) = 0;
   virtual int Close(FileHandle handle) = 0;
 

@@ -13,7 +13,9 @@ std::optional<std::string> PosixEnvironment::Get(std::string_view name) {
   return std::string(value);
 }
 
-std::string PosixEnvironment::ExecutablePath() {
+namespace {
+
+std::string AskExecutablePath() {
   std::vector<char> buffer(256);
   for (;;) {
     const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
@@ -23,6 +25,13 @@ std::string PosixEnvironment::ExecutablePath() {
     }
     buffer.resize(buffer.size() * 2);  // the name may have been cut: try a bigger buffer
   }
+}
+
+}  // namespace
+
+std::string PosixEnvironment::ExecutablePath() {
+  if (!executable_) executable_ = AskExecutablePath();
+  return *executable_;
 }
 
 }  // namespace kalvrex::platform

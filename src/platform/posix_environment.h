@@ -7,8 +7,12 @@ namespace kalvrex::platform {
 class PosixEnvironment : public Environment {
  public:
   std::optional<std::string> Get(std::string_view name) override;
-  // Through /proc/self/exe: absolute, every link followed.
+  // Through /proc/self/exe: absolute, every link followed. Asked once: the
+  // run goes on as the program it started as, and each header asks again.
   std::string ExecutablePath() override;
+
+ private:
+  std::optional<std::string> executable_;
 };
 
 }  // namespace kalvrex::platform

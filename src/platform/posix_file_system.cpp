@@ -35,6 +35,13 @@ int ErrorFor(const std::string& path) { return errno == ENOENT ? MissingError(pa
 
 bool OwnerMayWrite(const struct stat& st) { return (st.st_mode & S_IWUSR) != 0; }
 
+// O_NONBLOCK keeps the open of a FIFO from waiting for its other end. It
+// changes nothing for a regular file, so only what is not one pays for the
+// call that clears it.
+bool ClearNonBlocking(int fd, const struct stat& st) {
+  return S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, 0) == 0;
+}
+
 bool IsLink(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
@@ -54,7 +61,7 @@ int OpenExisting(const std::string& path, bool empty_it, FileHandle* handle) {
   if (fd < 0) return WriteOpenError(path);
   struct stat st;
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || !OwnerMayWrite(st) ||
-      ::fcntl(fd, F_SETFL, 0) != 0) {
+      !ClearNonBlocking(fd, st)) {
     ::close(fd);
     return kDosAccessDenied;
   }
@@ -69,12 +76,13 @@ int OpenExisting(const std::string& path, bool empty_it, FileHandle* handle) {
 
 // Only regular files are read (links to them included): a FIFO or a device
 // such as /dev/zero under a header's name would hang the run. O_NONBLOCK
-// keeps the open of a FIFO from waiting for a writer; it is cleared after.
+// keeps the open of a FIFO from waiting for a writer; on the regular file
+// that is read it has no effect, so it is left set.
 int OpenForReading(const std::string& path, FileHandle* handle) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return ErrorFor(path);
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return kDosAccessDenied;
   }
@@ -221,6 +229,19 @@ int PosixFileSystem::Size(FileHandle handle, std::uint64_t* size) {
   return kDosOk;
 }
 
+// One call where the file is longer than `back`, as a log soon is; a
+// shorter one is measured and read from its start.
+int PosixFileSystem::SeekBeforeEnd(FileHandle handle, std::uint64_t back, std::uint64_t* size) {
+  const off_t at = ::lseek(handle, -static_cast<off_t>(back), SEEK_END);
+  if (at >= 0) {
+    *size = static_cast<std::uint64_t>(at) + back;
+    return kDosOk;
+  }
+  if (errno != EINVAL) return LastError();
+  if (const int err = Size(handle, size)) return err;
+  return Seek(handle, 0);
+}
+
 int PosixFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
   return ::ftruncate(handle, static_cast<off_t>(size)) != 0 ? LastError() : kDosOk;
 }
@@ -232,17 +253,15 @@ int PosixFileSystem::Close(FileHandle handle) {
 
 // A read lease is refused (EAGAIN) while any other descriptor has the file
 // open for writing. Not the owner, or no leases here: the file is complete.
+// What is no regular file takes no lease (EINVAL), so needs no test first.
 bool PosixFileSystem::HasOtherWriter(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;
-  struct stat st;
   bool writer = false;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
-      ::fcntl(fd, F_SETLEASE, F_UNLCK);
-    } else {
-      writer = errno == EAGAIN;
-    }
+  if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+    ::fcntl(fd, F_SETLEASE, F_UNLCK);
+  } else {
+    writer = errno == EAGAIN;
   }
   ::close(fd);
   return writer;

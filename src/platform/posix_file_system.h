@@ -25,6 +25,7 @@ class PosixFileSystem : public FileSystem {
   int Write(FileHandle handle, std::string_view data) override;
   int Seek(FileHandle handle, std::uint64_t offset) override;
   int Size(FileHandle handle, std::uint64_t* size) override;
+  int SeekBeforeEnd(FileHandle handle, std::uint64_t back, std::uint64_t* size) override;
   int Truncate(FileHandle handle, std::uint64_t size) override;
   int Close(FileHandle handle) override;
 

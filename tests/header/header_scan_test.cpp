@@ -228,6 +228,19 @@ TEST_F(HeaderScanTest, NameReplacedByTheDescriptionIsTestedAgain) {
   EXPECT_EQ(LogLines().back(), Cat("ERROR : Недопустимое имя файла : "_cp, "a bxxxxxxxxx"));
 }
 
+// A description that keeps the name the header gave leaves the file as it
+// was checked a moment before: it is not looked at again.
+TEST_F(HeaderScanTest, FileKeptByTheDescriptionIsCheckedOnce) {
+  AddPlain("NEWS.HDR", "NEWS.TXT");
+  host.commands.effect = [&](std::string_view, std::string_view arguments) {
+    PlayNewArchive(arguments);
+    return platform::ChildOutcome{};
+  };
+  EXPECT_EQ(ScanHeaderDir("/in/"), 0);
+  EXPECT_EQ(host.files.writer_checks(), 1);
+  EXPECT_FALSE(Exists("NEWS.HDR"));
+}
+
 TEST_F(HeaderScanTest, DirectoryThatCannotBeEnteredEndsTheRunWithFour) {
   host.console.SetColor(platform::kLightGrey);
   EXPECT_EQ(ExitCodeOf([] { ScanHeaderDir("/nowhere/"); }), 4);

@@ -179,6 +179,30 @@ TEST_P(FileSystemTest, ReadWriteSeekTruncate) {
   EXPECT_EQ(Get("data"), "new");
 }
 
+// Shorter, as long as and longer than the stretch asked for: the size is
+// right and what is read from there is the file's last bytes.
+TEST_P(FileSystemTest, SeekBeforeEndGivesTheSizeAndTheTail) {
+  struct Case {
+    std::string contents;
+    std::string tail;
+  };
+  const Case cases[] = {{"", ""}, {"abc", "abc"}, {"abcd", "abcd"}, {"0123456789", "6789"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.contents);
+    Put("data", c.contents);
+    FileHandle handle = kNoFile;
+    ASSERT_EQ(fs().Open(At("data"), OpenMode::kReadWrite, &handle), 0);
+    std::uint64_t size = 99;
+    ASSERT_EQ(fs().SeekBeforeEnd(handle, 4, &size), 0);
+    EXPECT_EQ(size, c.contents.size());
+    std::string read(8, '\0');
+    std::size_t got = 0;
+    ASSERT_EQ(fs().Read(handle, read.data(), read.size(), &got), 0);
+    EXPECT_EQ(read.substr(0, got), c.tail);
+    ASSERT_EQ(fs().Close(handle), 0);
+  }
+}
+
 TEST_P(FileSystemTest, ListsEntriesWithoutDots) {
   Put("a.hdr", "");
   ASSERT_EQ(fs().MakeDir(At("sub")), 0);

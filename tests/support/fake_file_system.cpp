@@ -239,6 +239,7 @@ void FakeFileSystem::SetBeingWritten(const std::string& path, bool writing) {
 }
 
 bool FakeFileSystem::HasOtherWriter(const std::string& path) {
+  ++writer_checks_;
   return std::find(being_written_.begin(), being_written_.end(), Lexical(path)) !=
          being_written_.end();
 }

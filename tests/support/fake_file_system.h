@@ -67,6 +67,8 @@ class FakeFileSystem : public platform::FileSystem {
 
   // What the code under test did.
   int write_calls() const { return write_calls_; }
+  // How often HasOtherWriter was asked, of any path.
+  int writer_checks() const { return writer_checks_; }
   const std::vector<std::string>& removed() const { return removed_; }
   std::size_t open_files() const { return open_.size(); }
 
@@ -151,6 +153,7 @@ class FakeFileSystem : public platform::FileSystem {
   std::string cwd_ = "/";
   platform::FileHandle next_handle_ = 3;
   int write_calls_ = 0;
+  int writer_checks_ = 0;
   std::map<std::string, int> listings_;
   bool watch_available_ = true;
   bool changes_lost_ = false;
