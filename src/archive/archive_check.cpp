@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/case_blind.h"
 #include "common/codepage.h"
 #include "dos/dos_file.h"
 #include "platform/host.h"
@@ -69,17 +70,6 @@ la_int64_t SkipAhead(struct archive* archive, void* data, la_int64_t request) {
   return step;
 }
 
-bool SameLatinBlind(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // A member counts only at the top level; its name may be stored in UTF-8 or
 // in the DOS code page.
 bool NamesFile(struct archive_entry* entry, std::string_view cp866_name) {
@@ -88,8 +78,8 @@ bool NamesFile(struct archive_entry* entry, std::string_view cp866_name) {
   if (stored == nullptr) return false;
   const std::string_view member(stored);
   if (member.find_first_of("/\\") != std::string_view::npos) return false;
-  return SameLatinBlind(member, common::Cp866ToUtf8(cp866_name)) ||
-         SameLatinBlind(member, cp866_name);
+  return common::SameNameCaseBlind(member, common::Cp866ToUtf8(cp866_name)) ||
+         common::SameNameCaseBlind(member, cp866_name);
 }
 
 bool ReadFully(FileHandle handle, char* buffer, std::size_t size) {

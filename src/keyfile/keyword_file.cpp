@@ -59,22 +59,29 @@ bool SameFile(const platform::FileStatus& a, const platform::FileStatus& b) {
          a.modified_ns == b.modified_ns;
 }
 
-// Reads every line; opening, reading and closing are unchecked: the callers
-// test the file beforehand.
-void ReadLines(const Text<12>& file_name, std::vector<std::string>* lines) {
-  lines->clear();
+// Every line that is neither empty nor a comment, as read, with its number
+// from 1; opening, reading and closing are unchecked: the callers test the
+// file beforehand.
+template <typename Visit>
+void ForEachCfgLine(const Text<12>& file_name, Visit visit) {
   platform::TextFile file;
   platform::StopOnError(platform::OpenText(file_name, &file), "CfgReader");
   std::string line;
   int error = 0;
-  while (!platform::AtEnd(file, &error)) {
+  for (int number = 1; !platform::AtEnd(file, &error); ++number) {
     platform::StopOnError(platform::ReadLine(file, &line, kLineCapacity), "CfgReader");
-    if (IsCommentOrEmpty(line)) continue;
-    CfgUpper(line);
-    lines->push_back(line);
+    if (!IsCommentOrEmpty(line)) visit(number, line);
   }
   platform::StopOnError(error, "CfgReader");
   platform::StopOnError(platform::CloseText(file), "CfgReader");
+}
+
+void ReadLines(const Text<12>& file_name, std::vector<std::string>* lines) {
+  lines->clear();
+  ForEachCfgLine(file_name, [&](int, std::string& line) {
+    CfgUpper(line);
+    lines->push_back(line);
+  });
 }
 
 // The file in its present state: the lines read before while the file is
@@ -187,22 +194,11 @@ std::int16_t CfgCountKey(Text<100> key, Text<12> file_name) {
   return static_cast<std::int16_t>(count);
 }
 
-}  // namespace kalvrex
-
-namespace kalvrex {
-
 std::vector<CfgLine> CfgLines(Text<12> file_name) {
   std::vector<CfgLine> lines;
-  platform::TextFile file;
-  platform::StopOnError(platform::OpenText(file_name, &file), "CfgReader");
-  std::string line;
-  int error = 0;
-  for (int number = 1; !platform::AtEnd(file, &error); ++number) {
-    platform::StopOnError(platform::ReadLine(file, &line, kLineCapacity), "CfgReader");
-    if (!IsCommentOrEmpty(line)) lines.push_back({number, line});
-  }
-  platform::StopOnError(error, "CfgReader");
-  platform::StopOnError(platform::CloseText(file), "CfgReader");
+  ForEachCfgLine(file_name, [&](int number, const std::string& line) {
+    lines.push_back({number, line});
+  });
   return lines;
 }
 

@@ -21,6 +21,11 @@ inline std::uint32_t Le32(std::string_view b, std::size_t at) {
                                                        << 16;
 }
 
+inline std::uint64_t Le64(std::string_view b, std::size_t at) {
+  return static_cast<std::uint64_t>(Le32(b, at)) | static_cast<std::uint64_t>(Le32(b, at + 4))
+                                                       << 32;
+}
+
 inline void PutByte(std::string& out, unsigned value) {
   out.push_back(static_cast<char>(value & 0xFF));
 }

@@ -24,11 +24,6 @@ constexpr std::uint16_t kZip64Extra = 0x0001;
 constexpr unsigned kUnixHost = 3;
 constexpr unsigned kDosDirectoryAttribute = 0x10;
 
-std::uint64_t Le64(std::string_view b, std::size_t at) {
-  return static_cast<std::uint64_t>(Le32(b, at)) | static_cast<std::uint64_t>(Le32(b, at + 4))
-                                                       << 32;
-}
-
 struct DirectoryPlace {
   std::uint64_t offset = 0;
   std::uint64_t size = 0;
