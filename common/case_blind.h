@@ -2,6 +2,7 @@
 // Names compared as DOS compares them: Latin letters without regard to
 // case, every other byte as it is; and the one case-blind lookup of a name
 // among a directory's entries that the program and the kit both follow.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,6 +23,18 @@ std::string Capitals(std::string_view name);
 // The first of the names that matches `name` case-blind, in byte order.
 std::optional<std::string> FirstCaseBlindMatch(const std::vector<std::string>& names,
                                                std::string_view name);
+
+// How many spellings match a name case-blind: two to the number of its
+// Latin letters, at most 2^63.
+std::uint64_t CaseBlindSpellings(std::string_view name);
+
+// The first spelling of name in byte order that `exists` accepts, leaving
+// out the name as written and its capitals (a lookup's first two steps).
+// Every entry that matches a name case-blind is one of its spellings, so
+// asking for each of them answers as a listing would, at a cost that does
+// not grow with the directory.
+std::optional<std::string> FirstExistingSpelling(
+    std::string_view name, const std::function<bool(const std::string&)>& exists);
 
 // How a lookup reaches one directory: whether an entry of exactly this
 // name exists, and the names of all its entries.

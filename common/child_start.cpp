@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -62,21 +63,24 @@ bool EndsBefore(pid_t pid, Clock::time_point deadline) {
   const UniqueFd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
   auto pause = std::chrono::milliseconds(1);
   for (;;) {
+    const auto left = deadline - Clock::now();
+    if (pidfd.get() >= 0) {
+      // Readable once the child has ended, at once when it already has.
+      const auto left_ms = std::chrono::ceil<std::chrono::milliseconds>(left);
+      pollfd watch{pidfd.get(), POLLIN, 0};
+      const int wait_ms = static_cast<int>(std::clamp<long long>(left_ms.count(), 0, 60'000));
+      if (::poll(&watch, 1, wait_ms) > 0 && (watch.revents & POLLIN) != 0) return true;
+      if (left <= Clock::duration::zero()) return false;
+      continue;
+    }
     siginfo_t info{};
     if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
         info.si_pid == pid) {
       return true;
     }
-    const auto left = deadline - Clock::now();
     if (left <= Clock::duration::zero()) return false;
-    const auto left_ms = std::chrono::ceil<std::chrono::milliseconds>(left);
-    if (pidfd.get() >= 0) {
-      pollfd watch{pidfd.get(), POLLIN, 0};
-      ::poll(&watch, 1, static_cast<int>(std::min<long long>(left_ms.count(), 60'000)));
-    } else {
-      std::this_thread::sleep_for(std::min<Clock::duration>(pause, left));
-      pause = std::min(pause * 2, std::chrono::milliseconds(50));
-    }
+    std::this_thread::sleep_for(std::min<Clock::duration>(pause, left));
+    pause = std::min(pause * 2, std::chrono::milliseconds(50));
   }
 }
 

@@ -115,6 +115,11 @@ common::IndexedDirAccess HostDirAccess() {
     return common::DirIdentity{static_cast<std::uint64_t>(st.st_dev),
                                static_cast<std::uint64_t>(st.st_ino)};
   };
+  access.listing_bytes = [](const std::string& dir) -> std::uint64_t {
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_size < 0) return 0;
+    return static_cast<std::uint64_t>(st.st_size);
+  };
   access.list = [](const std::string& dir) -> std::optional<std::vector<std::string>> {
     std::unique_ptr<DIR, int (*)(DIR*)> stream(::opendir(dir.c_str()), ::closedir);
     if (!stream) return std::nullopt;

@@ -19,11 +19,12 @@ bool CaseBlindIndex::FoldedEqual::operator()(std::string_view a, std::string_vie
 }
 
 CaseBlindIndex::CaseBlindIndex(DirWatcher* watcher, IndexedDirAccess access, std::size_t max_dirs,
-                               std::size_t index_from)
+                               std::size_t index_from, MissPolicy policy)
     : watcher_(watcher),
       access_(std::move(access)),
       max_dirs_(max_dirs == 0 ? 1 : max_dirs),
-      index_from_(index_from) {}
+      index_from_(index_from),
+      policy_(policy) {}
 
 CaseBlindAnswer CaseBlindIndex::LookUp(const std::string& dir, std::string_view name,
                                        bool as_written_missing) {
@@ -45,7 +46,27 @@ CaseBlindAnswer CaseBlindIndex::LookUp(const std::string& dir, std::string_view 
   return {found, found.has_value()};
 }
 
+// A stat that misses costs about what listing this many bytes of entries
+// does (ext4 and tmpfs, measured: 2.4 us against 0.35 us for an entry of
+// 34 bytes), with room to spare for the listing's side.
+constexpr std::uint64_t kBytesListedPerProbe = 256;
+
+std::optional<CaseBlindAnswer> CaseBlindIndex::BySpellings(const std::string& dir,
+                                                           std::string_view name) {
+  if (!access_.listing_bytes) return std::nullopt;
+  const std::uint64_t spellings = CaseBlindSpellings(name);
+  if (spellings > (std::uint64_t{1} << 20)) return std::nullopt;
+  const std::uint64_t bytes = access_.listing_bytes(dir);
+  if (bytes == 0 || (spellings - 1) * kBytesListedPerProbe > bytes) return std::nullopt;
+  return CaseBlindAnswer{FirstExistingSpelling(name,
+                                               [&](const std::string& spelling) {
+                                                 return access_.exists(JoinHostPath(dir, spelling));
+                                               }),
+                         true};
+}
+
 CaseBlindAnswer CaseBlindIndex::ByListing(const std::string& dir, std::string_view name) {
+  if (auto answer = BySpellings(dir, name)) return *std::move(answer);
   const auto names = access_.list(dir);
   if (!names) return {};
   return {FirstCaseBlindMatch(*names, name), true};
@@ -61,8 +82,12 @@ CaseBlindAnswer CaseBlindIndex::FirstMatch(const std::string& dir, std::string_v
       DropAll();
     }
   }
+  if (policy_ == MissPolicy::kSpellingsFirst && !dirs_.contains(dir)) {
+    if (auto answer = BySpellings(dir, name)) return *std::move(answer);
+  }
   if (small_.contains(dir)) {
     // Listing a small directory costs no more than keeping its index.
+    if (auto answer = BySpellings(dir, name)) return *std::move(answer);
     const auto names = access_.list(dir);
     if (!names) return {};
     if (names->size() >= index_from_) small_.erase(dir);

@@ -29,6 +29,18 @@ struct IndexedDirAccess {
   // Nothing when the path is not a directory.
   std::function<std::optional<DirIdentity>(const std::string& dir)> identify;
   std::function<std::optional<std::vector<std::string>>(const std::string& dir)> list;
+  // How many bytes the directory's entries take, as its size says; 0 when
+  // that is not known or dir is no directory. Unset: a miss never asks for each spelling.
+  std::function<std::uint64_t(const std::string& dir)> listing_bytes;
+};
+
+// In what order a miss is answered where no index of the directory is kept.
+enum class MissPolicy {
+  // A long run: the index, which one listing fills and later misses reuse.
+  kIndexFirst,
+  // A short-lived program that makes one or two lookups: asking for each
+  // spelling when that costs less than a listing, the index otherwise.
+  kSpellingsFirst,
 };
 
 // The running host's file system.
@@ -48,7 +60,7 @@ class CaseBlindIndex {
   // directory of fewer than index_from entries is listed on every miss: that
   // costs no more than its index would, and holds no memory.
   CaseBlindIndex(DirWatcher* watcher, IndexedDirAccess access, std::size_t max_dirs = 64,
-                 std::size_t index_from = 128);
+                 std::size_t index_from = 128, MissPolicy policy = MissPolicy::kIndexFirst);
 
   // The entry that name stands for in dir, by LookUpCaseBlind's rule. A
   // caller that has just found the name as written missing says so, and
@@ -72,6 +84,8 @@ class CaseBlindIndex {
 
   CaseBlindAnswer FirstMatch(const std::string& dir, std::string_view name);
   CaseBlindAnswer ByListing(const std::string& dir, std::string_view name);
+  // Each spelling asked for, when that costs less than listing dir.
+  std::optional<CaseBlindAnswer> BySpellings(const std::string& dir, std::string_view name);
   // A new index of dir, or nothing: then *listed holds the listing made, if
   // any (a directory too small to be worth an index is listed each time).
   Dir* Fill(const std::string& dir, std::optional<std::vector<std::string>>* listed);
@@ -86,6 +100,7 @@ class CaseBlindIndex {
   IndexedDirAccess access_;
   std::size_t max_dirs_;
   std::size_t index_from_;
+  MissPolicy policy_;
   std::uint64_t uses_ = 0;
   std::unordered_map<std::string, Dir> dirs_;
   std::unordered_set<std::string> small_;  // listed on every miss

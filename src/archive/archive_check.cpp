@@ -144,22 +144,22 @@ std::string_view WithoutTrailingBlanks(std::string_view name) {
 
 // libarchive turns RAR Unicode names into the locale's charset; under the C
 // locale (cron) a Cyrillic name would not convert at all. The check reads
-// with a UTF-8 locale of its own, for this thread and only while it reads.
+// with a UTF-8 locale of its own, for this thread and only while it reads;
+// the locale is made once for the run, as loading it costs more than a
+// small archive's check.
 class Utf8NamesWhileReading {
  public:
-  Utf8NamesWhileReading() : utf8_(newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr)) {
-    if (utf8_ != nullptr) before_ = uselocale(utf8_);
+  Utf8NamesWhileReading() {
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    if (utf8 != nullptr) before_ = uselocale(utf8);
   }
   ~Utf8NamesWhileReading() {
-    if (utf8_ == nullptr) return;
-    uselocale(before_);
-    freelocale(utf8_);
+    if (before_ != nullptr) uselocale(before_);
   }
   Utf8NamesWhileReading(const Utf8NamesWhileReading&) = delete;
   Utf8NamesWhileReading& operator=(const Utf8NamesWhileReading&) = delete;
 
  private:
-  locale_t utf8_;
   locale_t before_ = nullptr;
 };
 

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "common/case_blind.h"
 
 namespace kalvrex::common {
 namespace {
@@ -16,6 +19,9 @@ class Tree : public DirWatcher {
  public:
   std::map<std::string, std::set<std::string>> dirs;
   std::map<std::string, int> listings;
+  std::uint64_t listing_bytes = 0;  // what every directory's size says
+  int probes = 0;
+  bool watchable = true;
 
   void Add(const std::string& dir, const std::string& name) {
     dirs[dir].insert(name);
@@ -23,7 +29,7 @@ class Tree : public DirWatcher {
   }
 
   int Watch(const std::string& dir) override {
-    if (!dirs.contains(dir)) return -1;
+    if (!watchable || !dirs.contains(dir)) return -1;
     watches[dir] = next;
     return next++;
   }
@@ -38,6 +44,7 @@ class Tree : public DirWatcher {
 
   IndexedDirAccess Access() {
     return {[this](const std::string& path) {
+              ++probes;
               const auto slash = path.rfind('/');
               const auto dir = dirs.find(path.substr(0, slash));
               return dir != dirs.end() && dir->second.contains(path.substr(slash + 1));
@@ -50,6 +57,9 @@ class Tree : public DirWatcher {
               if (!dirs.contains(dir)) return std::nullopt;
               ++listings[dir];
               return std::vector<std::string>(dirs[dir].begin(), dirs[dir].end());
+            },
+            [this](const std::string& dir) -> std::uint64_t {
+              return dirs.contains(dir) ? listing_bytes : 0;
             }};
   }
 
@@ -98,6 +108,65 @@ TEST(NameIndexTest, TheLeastRecentlyAskedDirectoryMakesRoom) {
   tree.Add("/c", "NONE.txt");
   EXPECT_EQ(index.LookUp("/c", "none.TXT").entry, "NONE.txt");
   EXPECT_EQ(tree.listings["/c"], 2);
+}
+
+TEST(NameIndexTest, AskingForEachSpellingFindsWhatAListingFinds) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> entries;
+  };
+  const std::vector<Case> cases = {
+      {"k1.rar", {}},
+      {"k1.rar", {"k1.rAr"}},
+      {"k1.rar", {"k1.rAr", "K1.rar", "k1.Rar"}},  // the first in byte order wins
+      {"K1.RAR", {"k1.rar"}},
+      {"a-1_\xD0\x90.z", {"A-1_\xD0\x90.Z", "a-1_\xD0\xB0.z"}},  // only Latin letters fold
+      {"12345", {"12345"}},
+      {"k1.rar", {"k1.rarx", "k1rar", "k2.rar"}},
+  };
+  for (const auto& c : cases) {
+    const std::set<std::string> present(c.entries.begin(), c.entries.end());
+    int asked = 0;
+    const auto found = FirstExistingSpelling(c.name, [&](const std::string& spelling) {
+      ++asked;
+      return present.contains(spelling);
+    });
+    auto expected = FirstCaseBlindMatch(c.entries, c.name);
+    if (expected == c.name || expected == Capitals(c.name)) expected.reset();  // the first steps
+    EXPECT_EQ(found, expected) << c.name;
+    EXPECT_LE(static_cast<std::uint64_t>(asked), CaseBlindSpellings(c.name)) << c.name;
+  }
+}
+
+TEST(NameIndexTest, AShortLivedLookupAsksForSpellingsWhileThatIsCheaperThanAListing) {
+  Tree tree;
+  for (int i = 0; i < 200; ++i) tree.Add("/in", "K" + std::to_string(i) + ".TXT");
+  tree.Add("/in", "k7.Rar");
+  tree.listing_bytes = 200 * 32;
+  CaseBlindIndex index(&tree, tree.Access(), 64, 128, MissPolicy::kSpellingsFirst);
+  // Four letters: sixteen spellings, cheaper than listing 200 entries.
+  EXPECT_EQ(index.LookUp("/in", "K7.rar").entry, "k7.Rar");
+  EXPECT_EQ(index.LookUp("/in", "K8.rar").entry, std::nullopt);
+  EXPECT_EQ(tree.listings["/in"], 0);
+  EXPECT_LE(tree.probes, 2 * 16);
+  // Nine letters are 512 spellings: a listing is cheaper, and it fills the
+  // index, which later misses use.
+  tree.Add("/in", "File_Id.Diz");
+  EXPECT_EQ(index.LookUp("/in", "file_id.diz").entry, "File_Id.Diz");
+  EXPECT_EQ(index.LookUp("/in", "k9.rar").entry, std::nullopt);
+  EXPECT_EQ(tree.listings["/in"], 1);
+}
+
+TEST(NameIndexTest, ALongRunAsksForSpellingsOnlyWhereNoWatchCanBeHad) {
+  for (const bool watchable : {true, false}) {
+    Tree tree;
+    tree.watchable = watchable;
+    for (int i = 0; i < 200; ++i) tree.Add("/in", "K" + std::to_string(i) + ".TXT");
+    tree.listing_bytes = 200 * 32;
+    CaseBlindIndex index(&tree, tree.Access());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(index.LookUp("/in", "K7.rar").entry, std::nullopt);
+    EXPECT_EQ(tree.listings["/in"], watchable ? 1 : 0) << watchable;
+  }
 }
 
 }  // namespace

@@ -65,7 +65,8 @@ FakeFileSystem::FakeFileSystem()
                    std::vector<std::string> names;
                    for (auto& entry : entries) names.push_back(std::move(entry.name));
                    return names;
-                 }},
+                 },
+                 {}},  // no size known: misses go to the index, which tests count
              64, 1) {  // every directory indexed, so that tests with a few names show it
   Create("/", Node{true, false, nullptr});
 }

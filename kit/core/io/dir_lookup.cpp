@@ -23,7 +23,9 @@ void CheckPlainName(std::string_view name) {
 }
 
 std::optional<std::string> FindInCurrentDir(std::string_view name) {
-  // The same index as the program's: a kit command that looks up several
+  // The same lookup as the program's. A kit command looks up one or two
+  // missing names in its life, so each spelling is asked for when that is
+  // cheaper than a listing; past that, a command that looks up several
   // names missing from a full inbound lists it once.
   static const std::unique_ptr<common::DirWatcher> watcher = common::MakeHostDirWatcher();
   static common::CaseBlindIndex index = [] {
@@ -33,7 +35,8 @@ std::optional<std::string> FindInCurrentDir(std::string_view name) {
       struct stat st {};
       return ::lstat(entry.c_str(), &st) == 0;
     };
-    return common::CaseBlindIndex(watcher.get(), std::move(access));
+    return common::CaseBlindIndex(watcher.get(), std::move(access), 64, 128,
+                                  common::MissPolicy::kSpellingsFirst);
   }();
   return index.LookUp(".", name).entry;
 }
