@@ -41,7 +41,8 @@ std::uint64_t CaseBlindSpellings(std::string_view name) {
 }
 
 std::optional<std::string> FirstExistingSpelling(
-    std::string_view name, const std::function<bool(const std::string&)>& exists) {
+    std::string_view name, bool capitals_asked,
+    const std::function<bool(const std::string&)>& exists) {
   std::vector<std::size_t> letters;
   for (std::size_t i = 0; i < name.size(); ++i) {
     if (IsLatinLetter(name[i])) letters.push_back(i);
@@ -49,6 +50,7 @@ std::optional<std::string> FirstExistingSpelling(
   if (letters.size() >= 63) return std::nullopt;
   std::string spelling = Capitals(name);
   const std::string capitals = spelling;
+  if (!capitals_asked && capitals != name && exists(capitals)) return capitals;
   // Capitals sort before small letters, so counting up with the first
   // letter as the highest bit (set: small) walks the spellings in byte order.
   const std::uint64_t count = std::uint64_t{1} << letters.size();

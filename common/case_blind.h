@@ -29,12 +29,14 @@ std::optional<std::string> FirstCaseBlindMatch(const std::vector<std::string>& n
 std::uint64_t CaseBlindSpellings(std::string_view name);
 
 // The first spelling of name in byte order that `exists` accepts, leaving
-// out the name as written and its capitals (a lookup's first two steps).
+// out the name as written and, when they were asked for already (a
+// lookup's second step), its capitals.
 // Every entry that matches a name case-blind is one of its spellings, so
 // asking for each of them answers as a listing would, at a cost that does
 // not grow with the directory.
 std::optional<std::string> FirstExistingSpelling(
-    std::string_view name, const std::function<bool(const std::string&)>& exists);
+    std::string_view name, bool capitals_asked,
+    const std::function<bool(const std::string&)>& exists);
 
 // How a lookup reaches one directory: whether an entry of exactly this
 // name exists, and the names of all its entries.

@@ -28,6 +28,14 @@ CaseBlindIndex::CaseBlindIndex(DirWatcher* watcher, IndexedDirAccess access, std
 
 CaseBlindAnswer CaseBlindIndex::LookUp(const std::string& dir, std::string_view name,
                                        bool as_written_missing) {
+  if (dirs_.contains(dir)) {
+    // The index knows every spelling: past the name as written, which one
+    // stat settles, it answers without asking for the capitals.
+    if (!as_written_missing && access_.exists(JoinHostPath(dir, std::string(name)))) {
+      return {std::string(name), true};
+    }
+    return FirstMatch(dir, name, false);
+  }
   DirectoryProbe probe;
   probe.exists = [&](const std::string& entry) {
     if (as_written_missing && entry == name) return false;
@@ -37,7 +45,7 @@ CaseBlindAnswer CaseBlindIndex::LookUp(const std::string& dir, std::string_view 
   bool asked = false;
   probe.list = [&]() -> std::optional<std::vector<std::string>> {
     asked = true;
-    answer = FirstMatch(dir, name);
+    answer = FirstMatch(dir, name, true);
     if (!answer.entry) return std::vector<std::string>();
     return std::vector<std::string>{*answer.entry};
   };
@@ -52,27 +60,30 @@ CaseBlindAnswer CaseBlindIndex::LookUp(const std::string& dir, std::string_view 
 constexpr std::uint64_t kBytesListedPerProbe = 256;
 
 std::optional<CaseBlindAnswer> CaseBlindIndex::BySpellings(const std::string& dir,
-                                                           std::string_view name) {
+                                                           std::string_view name,
+                                                           bool capitals_asked) {
   if (!access_.listing_bytes) return std::nullopt;
   const std::uint64_t spellings = CaseBlindSpellings(name);
   if (spellings > (std::uint64_t{1} << 20)) return std::nullopt;
   const std::uint64_t bytes = access_.listing_bytes(dir);
   if (bytes == 0 || (spellings - 1) * kBytesListedPerProbe > bytes) return std::nullopt;
-  return CaseBlindAnswer{FirstExistingSpelling(name,
+  return CaseBlindAnswer{FirstExistingSpelling(name, capitals_asked,
                                                [&](const std::string& spelling) {
                                                  return access_.exists(JoinHostPath(dir, spelling));
                                                }),
                          true};
 }
 
-CaseBlindAnswer CaseBlindIndex::ByListing(const std::string& dir, std::string_view name) {
-  if (auto answer = BySpellings(dir, name)) return *std::move(answer);
+CaseBlindAnswer CaseBlindIndex::ByListing(const std::string& dir, std::string_view name,
+                                          bool capitals_asked) {
+  if (auto answer = BySpellings(dir, name, capitals_asked)) return *std::move(answer);
   const auto names = access_.list(dir);
   if (!names) return {};
   return {FirstCaseBlindMatch(*names, name), true};
 }
 
-CaseBlindAnswer CaseBlindIndex::FirstMatch(const std::string& dir, std::string_view name) {
+CaseBlindAnswer CaseBlindIndex::FirstMatch(const std::string& dir, std::string_view name,
+                                           bool capitals_asked) {
   if (watcher_ != nullptr && !dirs_.empty()) {
     changes_.clear();
     const bool complete = watcher_->Drain(&changes_);
@@ -83,11 +94,11 @@ CaseBlindAnswer CaseBlindIndex::FirstMatch(const std::string& dir, std::string_v
     }
   }
   if (policy_ == MissPolicy::kSpellingsFirst && !dirs_.contains(dir)) {
-    if (auto answer = BySpellings(dir, name)) return *std::move(answer);
+    if (auto answer = BySpellings(dir, name, capitals_asked)) return *std::move(answer);
   }
   if (small_.contains(dir)) {
     // Listing a small directory costs no more than keeping its index.
-    if (auto answer = BySpellings(dir, name)) return *std::move(answer);
+    if (auto answer = BySpellings(dir, name, capitals_asked)) return *std::move(answer);
     const auto names = access_.list(dir);
     if (!names) return {};
     if (names->size() >= index_from_) small_.erase(dir);
@@ -105,7 +116,7 @@ CaseBlindAnswer CaseBlindIndex::FirstMatch(const std::string& dir, std::string_v
   std::optional<std::vector<std::string>> listed;
   Dir* indexed = it != dirs_.end() ? &it->second : Fill(dir, &listed);
   if (indexed == nullptr && listed) return {FirstCaseBlindMatch(*listed, name), true};
-  if (indexed == nullptr) return ByListing(dir, name);
+  if (indexed == nullptr) return ByListing(dir, name, capitals_asked);
   indexed->last_use = ++uses_;
   const auto [first, last] = indexed->names.equal_range(std::string(name));
   const std::string* best = nullptr;
@@ -117,7 +128,7 @@ CaseBlindAnswer CaseBlindIndex::FirstMatch(const std::string& dir, std::string_v
   if (access_.exists(JoinHostPath(dir, entry))) return {entry, true};
   // A report that never came: trust the directory, not the index.
   Drop(dir);
-  return ByListing(dir, name);
+  return ByListing(dir, name, capitals_asked);
 }
 
 CaseBlindIndex::Dir* CaseBlindIndex::Fill(const std::string& dir,

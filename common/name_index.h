@@ -82,10 +82,13 @@ class CaseBlindIndex {
     std::unordered_multiset<std::string, FoldedHash, FoldedEqual> names;
   };
 
-  CaseBlindAnswer FirstMatch(const std::string& dir, std::string_view name);
-  CaseBlindAnswer ByListing(const std::string& dir, std::string_view name);
+  // The answer past the name as written; capitals_asked: the all-capitals
+  // spelling was found missing too.
+  CaseBlindAnswer FirstMatch(const std::string& dir, std::string_view name, bool capitals_asked);
+  CaseBlindAnswer ByListing(const std::string& dir, std::string_view name, bool capitals_asked);
   // Each spelling asked for, when that costs less than listing dir.
-  std::optional<CaseBlindAnswer> BySpellings(const std::string& dir, std::string_view name);
+  std::optional<CaseBlindAnswer> BySpellings(const std::string& dir, std::string_view name,
+                                             bool capitals_asked);
   // A new index of dir, or nothing: then *listed holds the listing made, if
   // any (a directory too small to be worth an index is listed each time).
   Dir* Fill(const std::string& dir, std::optional<std::vector<std::string>>* listed);

@@ -126,14 +126,31 @@ bool FirstMatchHolds(struct archive* archive, std::string_view file_name, FileHa
   }
 }
 
-bool OpenArchive(struct archive* archive, ArchiveSource* source) {
-  archive_read_support_filter_all(archive);
-  archive_read_support_format_all(archive);
+// Which readers libarchive may try: the archives checked are RAR ones, and
+// setting up every reader of every format costs more than reading a small
+// archive; anything else is read with all of them, as before.
+enum class Readers { kRar, kAll };
+
+bool OpenArchive(struct archive* archive, ArchiveSource* source, Readers readers) {
+  if (readers == Readers::kRar) {
+    archive_read_support_format_rar(archive);
+    archive_read_support_format_rar5(archive);
+  } else {
+    archive_read_support_filter_all(archive);
+    archive_read_support_format_all(archive);
+  }
   archive_read_set_read_callback(archive, ReadBlock);
   archive_read_set_seek_callback(archive, SeekTo);
   archive_read_set_skip_callback(archive, SkipAhead);
   archive_read_set_callback_data(archive, source);
   return archive_read_open1(archive) == ARCHIVE_OK;
+}
+
+// Both files back at their start for another reading.
+bool Rewind(ArchiveSource* source, FileHandle file) {
+  source->position = 0;
+  return platform::HostFiles().Seek(source->handle, 0) == 0 &&
+         platform::HostFiles().Seek(file, 0) == 0;
 }
 
 // A "File:" value is often padded with blanks; DOS drops them from a name.
@@ -183,12 +200,16 @@ bool ArchiveHoldsFile(std::string_view archive_name, std::string_view file_name)
   }
 
   const Utf8NamesWhileReading utf8_names;
-  struct archive* archive = archive_read_new();
-  if (archive == nullptr) return false;
-  const bool holds =
-      OpenArchive(archive, &source) && FirstMatchHolds(archive, file_name, file.handle, file_size);
-  archive_read_free(archive);
-  return holds;
+  for (const Readers readers : {Readers::kRar, Readers::kAll}) {
+    if (readers == Readers::kAll && !Rewind(&source, file.handle)) return false;
+    struct archive* archive = archive_read_new();
+    if (archive == nullptr) return false;
+    const bool holds = OpenArchive(archive, &source, readers) &&
+                       FirstMatchHolds(archive, file_name, file.handle, file_size);
+    archive_read_free(archive);
+    if (holds) return true;
+  }
+  return false;
 }
 
 }  // namespace kalvrex

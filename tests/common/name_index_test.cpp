@@ -110,6 +110,23 @@ TEST(NameIndexTest, TheLeastRecentlyAskedDirectoryMakesRoom) {
   EXPECT_EQ(tree.listings["/c"], 2);
 }
 
+TEST(NameIndexTest, AnIndexedDirectoryAnswersForEverySpellingButTheOneAsWritten) {
+  Tree tree;
+  for (int i = 0; i < 20; ++i) tree.Add("/in", "f" + std::to_string(i));
+  CaseBlindIndex index(&tree, tree.Access(), 64, 10);
+  EXPECT_EQ(index.LookUp("/in", "none").entry, std::nullopt);  // fills the index
+  tree.Add("/in", "K1.RAR");
+  tree.Add("/in", "k1.Rar");
+  tree.probes = 0;
+  EXPECT_EQ(index.LookUp("/in", "k2.rar").entry, std::nullopt);
+  EXPECT_EQ(tree.probes, 1) << "the name as written only";
+  tree.probes = 0;
+  EXPECT_EQ(index.LookUp("/in", "k1.rar", true).entry, "K1.RAR");
+  EXPECT_EQ(tree.probes, 1) << "the index's answer confirmed";
+  EXPECT_EQ(index.LookUp("/in", "k1.Rar").entry, "k1.Rar") << "as written comes first";
+  EXPECT_EQ(tree.listings["/in"], 1);
+}
+
 TEST(NameIndexTest, AskingForEachSpellingFindsWhatAListingFinds) {
   struct Case {
     std::string name;
@@ -127,7 +144,7 @@ TEST(NameIndexTest, AskingForEachSpellingFindsWhatAListingFinds) {
   for (const auto& c : cases) {
     const std::set<std::string> present(c.entries.begin(), c.entries.end());
     int asked = 0;
-    const auto found = FirstExistingSpelling(c.name, [&](const std::string& spelling) {
+    const auto found = FirstExistingSpelling(c.name, true, [&](const std::string& spelling) {
       ++asked;
       return present.contains(spelling);
     });
