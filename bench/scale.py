@@ -156,7 +156,7 @@ def probe():
     return pid
 
 
-def measure(argv, cwd, env):
+def measure(argv, cwd, env, expected_exit=0):
     """Runs argv; wall seconds, children started, peak RSS (KiB) and CPU
     seconds of the process alone, total CPU seconds with its children."""
     before = probe() if COUNTING else 0
@@ -178,7 +178,7 @@ def measure(argv, cwd, env):
     _, status, usage = os.wait4(pid, 0)
     peak = SAMPLER.stop()
     children = probe() - before - 2 if COUNTING else None
-    if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 0:
+    if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != expected_exit:
         print(f"  ({argv[0]} ended with status {status:#x})", file=sys.stderr)
     return wall, children, peak, own_cpu, usage.ru_utime + usage.ru_stime
 
@@ -192,33 +192,51 @@ def environment(kit):
     return env
 
 
+# What the program gives its command interpreter: one argument, the DOS
+# command tail. /bin/true does more with one argument than with none (it
+# looks whether it is --help), so the floors start it with the same.
+COMMAND_TAIL = " /c rar a -o- -av- -c- -std H00001.rar H00001.TXT file_id.diz H00001.HDR "
+
+
 def run_input(make, scale, kit, results):
     template = tempfile.mkdtemp(prefix="kalvrex-scale-")
+    header_floor = None
     try:
         args, units = make(template, scale, kit) if make is saved else make(template, scale)
         home = os.path.join(template, "home")
+        # No-op children make no archive: every file is kept, which ends
+        # the run with 7.
         wall, children, peak, own_cpu, total_cpu = measure(
-            [os.path.join(home, "kalvrex")] + args, home, environment(kit))
+            [os.path.join(home, "kalvrex")] + args, home, environment(kit), 0 if kit else 7)
+        if make is inbox and not kit:
+            # No-op children keep every file and header, so the inbound is
+            # as it was for the second floor.
+            header_floor = measure([os.path.join(BUILD, "bench", "header_floor"), str(units),
+                                    os.path.join(template, "IN"),
+                                    os.path.join(template, "floor.log"), "/bin/true",
+                                    COMMAND_TAIL], "/", environment(False))[0]
     finally:
         shutil.rmtree(template, ignore_errors=True)
     floor = None
     if children is not None and not kit:
-        floor = measure([os.path.join(BUILD, "bench", "child_floor"), str(children), "/bin/true"],
-                        "/", environment(False))[0]
+        floor = measure([os.path.join(BUILD, "bench", "child_floor"), str(children), "/bin/true",
+                         COMMAND_TAIL], "/", environment(False))[0]
     row = (make.__name__, "kit" if kit else "no-op", scale, units, wall, children, floor, peak,
-           own_cpu, total_cpu)
+           own_cpu, total_cpu, header_floor)
     results.append(row)
     show(row)
 
 
 def show(row):
-    name, mode, scale, units, wall, children, floor, peak, own_cpu, total_cpu = row
+    name, mode, scale, units, wall, children, floor, peak, own_cpu, total_cpu, header_floor = row
     ratio = f"{wall / floor:5.2f}x" if floor else "    -"
     floor_text = f"{floor:7.2f}" if floor else "      -"
     own = f"{100 * own_cpu / wall:4.1f}%" if wall > 0 else "-"
+    header_text = (f"{header_floor:7.2f} {header_floor / floor:5.2f}x {wall / header_floor:5.2f}x"
+                   if header_floor and floor else "")
     print(f"{name:6} {mode:5} {'2N' if scale == 2 else 'N':2} {units:7d} {wall:8.2f} "
           f"{units / wall:9.0f} {children if children is not None else '-':>8} {floor_text} "
-          f"{ratio} {peak / 1024:6.1f} {own_cpu:7.2f} {own:>6}", flush=True)
+          f"{ratio} {peak / 1024:6.1f} {own_cpu:7.2f} {own:>6} {header_text}", flush=True)
 
 
 def kit_against_zip():
@@ -252,13 +270,14 @@ def kit_against_zip():
 
 
 def main():
-    for program in ("kalvrex", "bench/child_floor", "kit/rar"):
+    for program in ("kalvrex", "bench/child_floor", "bench/header_floor", "kit/rar"):
         if not os.access(os.path.join(BUILD, program), os.X_OK):
             sys.exit(f"scale: {BUILD}/{program} is not built")
     SAMPLER.start()
     if not COUNTING:
         print("(not in a PID namespace of its own: children and the floor are not counted)")
-    print("input  mode  sz   units   wall s  units/s children floor s  ratio RSSMiB  own s  own%")
+    print("input  mode  sz   units   wall s  units/s children floor s  ratio RSSMiB  own s  own%"
+          "  hdr-floor s  /floor  kalvrex/hdr-floor")
     results = []
     for make in INPUTS:
         for kit in (False, True):

@@ -5,7 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
-cmake --build "$build" --target kalvrex child_floor rar lha arj ha pkzip pkunzip >/dev/null
+cmake --build "$build" --target kalvrex child_floor header_floor rar lha arj ha pkzip pkunzip >/dev/null
 # A PID namespace of its own lets the script count the processes a run
 # starts; without one (no privilege for it) children go uncounted.
 if unshare --pid --fork --mount-proc true 2>/dev/null; then

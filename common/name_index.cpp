@@ -54,10 +54,11 @@ CaseBlindAnswer CaseBlindIndex::LookUp(const std::string& dir, std::string_view 
   return {found, found.has_value()};
 }
 
-// A stat that misses costs about what listing this many bytes of entries
-// does (ext4 and tmpfs, measured: 2.4 us against 0.35 us for an entry of
-// 34 bytes), with room to spare for the listing's side.
-constexpr std::uint64_t kBytesListedPerProbe = 256;
+// A stat that misses costs about what listing 240 bytes of entries does
+// (ext4, measured: 2.4 us against 0.35 us for an entry of 34 bytes); twice
+// that, as a directory's size only bounds what it holds (ext4 gives even
+// an empty one a whole block).
+constexpr std::uint64_t kBytesListedPerProbe = 512;
 
 std::optional<CaseBlindAnswer> CaseBlindIndex::BySpellings(const std::string& dir,
                                                            std::string_view name,

@@ -58,9 +58,11 @@ class CaseBlindIndex {
   // watcher may be null: then every miss lists. At most max_dirs directories
   // are indexed at once; the one least recently asked about goes first. A
   // directory of fewer than index_from entries is listed on every miss: that
-  // costs no more than its index would, and holds no memory.
+  // costs no more than its index would, and holds no memory. Past a handful
+  // of entries a listing costs more than the watch: opening the directory
+  // and reading it to the end are five calls, the index's answer two.
   CaseBlindIndex(DirWatcher* watcher, IndexedDirAccess access, std::size_t max_dirs = 64,
-                 std::size_t index_from = 128, MissPolicy policy = MissPolicy::kIndexFirst);
+                 std::size_t index_from = 8, MissPolicy policy = MissPolicy::kIndexFirst);
 
   // The entry that name stands for in dir, by LookUpCaseBlind's rule. A
   // caller that has just found the name as written missing says so, and

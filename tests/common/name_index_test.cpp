@@ -159,7 +159,7 @@ TEST(NameIndexTest, AShortLivedLookupAsksForSpellingsWhileThatIsCheaperThanAList
   Tree tree;
   for (int i = 0; i < 200; ++i) tree.Add("/in", "K" + std::to_string(i) + ".TXT");
   tree.Add("/in", "k7.Rar");
-  tree.listing_bytes = 200 * 32;
+  tree.listing_bytes = 200 * 64;
   CaseBlindIndex index(&tree, tree.Access(), 64, 128, MissPolicy::kSpellingsFirst);
   // Four letters: sixteen spellings, cheaper than listing 200 entries.
   EXPECT_EQ(index.LookUp("/in", "K7.rar").entry, "k7.Rar");
@@ -179,7 +179,7 @@ TEST(NameIndexTest, ALongRunAsksForSpellingsOnlyWhereNoWatchCanBeHad) {
     Tree tree;
     tree.watchable = watchable;
     for (int i = 0; i < 200; ++i) tree.Add("/in", "K" + std::to_string(i) + ".TXT");
-    tree.listing_bytes = 200 * 32;
+    tree.listing_bytes = 200 * 64;
     CaseBlindIndex index(&tree, tree.Access());
     for (int i = 0; i < 3; ++i) EXPECT_EQ(index.LookUp("/in", "K7.rar").entry, std::nullopt);
     EXPECT_EQ(tree.listings["/in"], watchable ? 1 : 0) << watchable;
