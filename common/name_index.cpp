@@ -75,9 +75,7 @@ std::optional<CaseBlindAnswer> CaseBlindIndex::BySpellings(const std::string& di
                          true};
 }
 
-CaseBlindAnswer CaseBlindIndex::ByListing(const std::string& dir, std::string_view name,
-                                          bool capitals_asked) {
-  if (auto answer = BySpellings(dir, name, capitals_asked)) return *std::move(answer);
+CaseBlindAnswer CaseBlindIndex::ByListing(const std::string& dir, std::string_view name) {
   const auto names = access_.list(dir);
   if (!names) return {};
   return {FirstCaseBlindMatch(*names, name), true};
@@ -94,12 +92,21 @@ CaseBlindAnswer CaseBlindIndex::FirstMatch(const std::string& dir, std::string_v
       DropAll();
     }
   }
+  // Where no index answers, the spellings are weighed against a listing
+  // once a lookup: each weighing stats the directory.
+  bool spellings_declined = false;
+  const auto by_spellings = [&]() -> std::optional<CaseBlindAnswer> {
+    if (spellings_declined) return std::nullopt;
+    auto answer = BySpellings(dir, name, capitals_asked);
+    spellings_declined = !answer;
+    return answer;
+  };
   if (policy_ == MissPolicy::kSpellingsFirst && !dirs_.contains(dir)) {
-    if (auto answer = BySpellings(dir, name, capitals_asked)) return *std::move(answer);
+    if (auto answer = by_spellings()) return *std::move(answer);
   }
   if (small_.contains(dir)) {
     // Listing a small directory costs no more than keeping its index.
-    if (auto answer = BySpellings(dir, name, capitals_asked)) return *std::move(answer);
+    if (auto answer = by_spellings()) return *std::move(answer);
     const auto names = access_.list(dir);
     if (!names) return {};
     if (names->size() >= index_from_) small_.erase(dir);
@@ -117,7 +124,10 @@ CaseBlindAnswer CaseBlindIndex::FirstMatch(const std::string& dir, std::string_v
   std::optional<std::vector<std::string>> listed;
   Dir* indexed = it != dirs_.end() ? &it->second : Fill(dir, &listed);
   if (indexed == nullptr && listed) return {FirstCaseBlindMatch(*listed, name), true};
-  if (indexed == nullptr) return ByListing(dir, name, capitals_asked);
+  if (indexed == nullptr) {
+    if (auto answer = by_spellings()) return *std::move(answer);
+    return ByListing(dir, name);
+  }
   indexed->last_use = ++uses_;
   const auto [first, last] = indexed->names.equal_range(std::string(name));
   const std::string* best = nullptr;
@@ -129,7 +139,8 @@ CaseBlindAnswer CaseBlindIndex::FirstMatch(const std::string& dir, std::string_v
   if (access_.exists(JoinHostPath(dir, entry))) return {entry, true};
   // A report that never came: trust the directory, not the index.
   Drop(dir);
-  return ByListing(dir, name, capitals_asked);
+  if (auto answer = by_spellings()) return *std::move(answer);
+  return ByListing(dir, name);
 }
 
 CaseBlindIndex::Dir* CaseBlindIndex::Fill(const std::string& dir,

@@ -30,7 +30,8 @@ struct IndexedDirAccess {
   std::function<std::optional<DirIdentity>(const std::string& dir)> identify;
   std::function<std::optional<std::vector<std::string>>(const std::string& dir)> list;
   // How many bytes the directory's entries take, as its size says; 0 when
-  // that is not known or dir is no directory. Unset: a miss never asks for each spelling.
+  // that is not known or dir is no directory. Unset: a miss never asks for
+  // each spelling.
   std::function<std::uint64_t(const std::string& dir)> listing_bytes;
 };
 
@@ -87,7 +88,7 @@ class CaseBlindIndex {
   // The answer past the name as written; capitals_asked: the all-capitals
   // spelling was found missing too.
   CaseBlindAnswer FirstMatch(const std::string& dir, std::string_view name, bool capitals_asked);
-  CaseBlindAnswer ByListing(const std::string& dir, std::string_view name, bool capitals_asked);
+  CaseBlindAnswer ByListing(const std::string& dir, std::string_view name);
   // Each spelling asked for, when that costs less than listing dir.
   std::optional<CaseBlindAnswer> BySpellings(const std::string& dir, std::string_view name,
                                              bool capitals_asked);

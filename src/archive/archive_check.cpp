@@ -128,7 +128,7 @@ bool FirstMatchHolds(struct archive* archive, std::string_view file_name, FileHa
 
 // Which readers libarchive may try: the archives checked are RAR ones, and
 // setting up every reader of every format costs more than reading a small
-// archive; anything else is read with all of them, as before.
+// archive; one the RAR readers cannot open is read with all of them.
 enum class Readers { kRar, kAll };
 
 bool OpenArchive(struct archive* archive, ArchiveSource* source, Readers readers) {
@@ -204,10 +204,11 @@ bool ArchiveHoldsFile(std::string_view archive_name, std::string_view file_name)
     if (readers == Readers::kAll && !Rewind(&source, file.handle)) return false;
     struct archive* archive = archive_read_new();
     if (archive == nullptr) return false;
-    const bool holds = OpenArchive(archive, &source, readers) &&
-                       FirstMatchHolds(archive, file_name, file.handle, file_size);
+    const bool opened = OpenArchive(archive, &source, readers);
+    const bool holds = opened && FirstMatchHolds(archive, file_name, file.handle, file_size);
     archive_read_free(archive);
-    if (holds) return true;
+    // What the RAR readers could read, every reader would read with them.
+    if (opened || readers == Readers::kAll) return holds;
   }
   return false;
 }
