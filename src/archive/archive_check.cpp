@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/text_ops.h"
 #include "common/case_blind.h"
 #include "common/codepage.h"
 #include "dos/dos_file.h"
@@ -151,12 +152,6 @@ bool Rewind(ArchiveSource* source, FileHandle file) {
   source->position = 0;
   return platform::HostFiles().Seek(source->handle, 0) == 0 &&
          platform::HostFiles().Seek(file, 0) == 0;
-}
-
-// A "File:" value is often padded with blanks; DOS drops them from a name.
-std::string_view WithoutTrailingBlanks(std::string_view name) {
-  const std::size_t last = name.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string_view() : name.substr(0, last + 1);
 }
 
 // libarchive turns RAR Unicode names into the locale's charset; under the C

@@ -1,6 +1,9 @@
 #pragma once
 // The shared string operations, in place on bounded texts.
+#include <string_view>
+
 #include "base/bounded_text.h"
+#include "common/case_blind.h"
 
 namespace kalvrex {
 
@@ -19,11 +22,14 @@ void AddBackslash(Text<100>& path);
 // Capitals for the Latin letters a to z only; Cyrillic stays as it is.
 template <std::size_t N>
 void UpperCase(Text<N>& text) {
-  std::string s = text.str();
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  text = Text<N>(s);
+  text = Text<N>(common::Capitals(text.view()));
+}
+
+// The name without the blanks a "File:" value is often padded with; DOS
+// drops them from a name.
+inline std::string_view WithoutTrailingBlanks(std::string_view name) {
+  const std::size_t last = name.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string_view() : name.substr(0, last + 1);
 }
 
 }  // namespace kalvrex

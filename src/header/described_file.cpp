@@ -4,6 +4,7 @@
 
 #include "base/cp866.h"
 #include "base/run_log.h"
+#include "base/text_ops.h"
 #include "dos/dos_path.h"
 #include "header/refused_name.h"
 #include "platform/host.h"
@@ -11,13 +12,6 @@
 namespace kalvrex {
 
 namespace {
-
-// A "File:" value is often padded; the log line names the file without it.
-std::string_view Unpadded(const Text<12>& name) {
-  const std::string_view text = name.view();
-  const std::size_t last = text.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
-}
 
 // The name as written is the lookup's first answer, so one stat both finds
 // it and tells what it is; only a miss goes on to the case-blind lookup.
@@ -41,13 +35,14 @@ DescribedFile CheckDescribedFile(const Text<12>& name, std::string_view header_n
   }
   // A FIFO or a device under the name is no file that has arrived: an
   // archiver reading it would wait for ever.
+  const std::string_view shown = WithoutTrailingBlanks(name.view());
   std::string path;
   if (!FoundAsFile(name, &path)) {
-    LogLine(Cat("Файл "_cp, Unpadded(name), " не найден: "_cp, header_name, " оставлен."_cp));
+    LogLine(Cat("Файл "_cp, shown, " не найден: "_cp, header_name, " оставлен."_cp));
     return DescribedFile::kWaiting;
   }
   if (platform::HostFiles().HasOtherWriter(path)) {
-    LogLine(Cat("Файл "_cp, Unpadded(name), " еще принимается: "_cp, header_name, " оставлен."_cp));
+    LogLine(Cat("Файл "_cp, shown, " еще принимается: "_cp, header_name, " оставлен."_cp));
     return DescribedFile::kWaiting;
   }
   return DescribedFile::kReady;

@@ -1,9 +1,12 @@
 #include "keyfile/keyword_file.h"
 
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "common/case_blind.h"
 #include "dos/dos_path.h"
 #include "dos/text_file.h"
 #include "platform/dos_error.h"
@@ -26,17 +29,20 @@ bool IsCommentOrEmpty(std::string_view line) {
   return line.empty() || line.substr(0, 3).find(';') != std::string_view::npos;
 }
 
-// From the first blank at or after the key to the end; one blank when none.
-std::string ExtractedText(const std::string& upper_line, std::size_t key_pos) {
-  const auto blank = upper_line.find(' ', key_pos);
-  return blank == std::string::npos ? std::string(" ") : upper_line.substr(blank);
-}
-
 // A line that carries a key, and where the key first occurs in it.
 struct KeyLine {
   const std::string* line;
   std::size_t key_pos;
 };
+
+// The value a key line gives: from the first blank at or after the key to
+// the end, one blank when none. Nothing for a line too long to give one.
+std::optional<std::string_view> ValueOf(const KeyLine& key_line) {
+  const std::string& line = *key_line.line;
+  if (line.size() >= kValueLineLimit) return std::nullopt;
+  const auto blank = line.find(' ', key_line.key_pos);
+  return blank == std::string::npos ? std::string_view(" ") : std::string_view(line).substr(blank);
+}
 
 // One keyword file as it was read: its upper-cased lines that are neither
 // empty nor comments, and for each key asked about, the lines carrying it.
@@ -133,9 +139,8 @@ const std::vector<KeyLine>& KeyLines(const Text<100>& key, const Text<12>& file_
 Text<80> NthValue(const std::vector<KeyLine>& carrying, std::size_t n,
                   const Text<100>& default_value) {
   if (n < 1 || n > carrying.size()) return Text<80>(default_value);
-  const KeyLine& key_line = carrying[n - 1];
-  if (key_line.line->size() >= kValueLineLimit) return Text<80>(default_value);
-  return Text<80>(ExtractedText(*key_line.line, key_line.key_pos));
+  const std::optional<std::string_view> value = ValueOf(carrying[n - 1]);
+  return value ? Text<80>(*value) : Text<80>(default_value);
 }
 
 }  // namespace
@@ -149,17 +154,15 @@ std::int16_t CfgFileOpenError(Text<12> file_name) {
 }
 
 void CfgUpper(std::string& text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : text) c = common::LatinUpper(c);
 }
 
 Text<80> CfgGetValue(Text<100> key, Text<12> file_name, Text<100> default_value) {
   for (const KeyLine& key_line : KeyLines(key, file_name)) {
+    const std::optional<std::string_view> value = ValueOf(key_line);
     // Too long to give a value: the search goes on as if the key were absent.
-    if (key_line.line->size() >= kValueLineLimit) continue;
-    const std::string value = ExtractedText(*key_line.line, key_line.key_pos);
-    if (!value.empty() && value != " ") return Text<80>(value);
+    if (!value) continue;
+    if (!value->empty() && *value != " ") return Text<80>(*value);
     break;
   }
   return Text<80>(default_value);
@@ -174,16 +177,12 @@ std::int16_t CfgFindNth(Text<100> key, Text<12> file_name, std::int16_t last,
                         const std::function<bool(std::string_view value)>& accept) {
   const std::vector<KeyLine>& carrying = KeyLines(key, file_name);
   for (std::int16_t n = 1; n <= last && n > 0; ++n) {
-    // CfgGetNth's value without the copy: the extracted text, or the empty
-    // default for a long line or a number past the last line.
-    std::string_view value;
+    // CfgGetNth's value without the copy, the empty default for a long line
+    // or a number past the last line.
     const auto i = static_cast<std::size_t>(n - 1);
-    if (i < carrying.size() && carrying[i].line->size() < kValueLineLimit) {
-      const std::string& line = *carrying[i].line;
-      const auto blank = line.find(' ', carrying[i].key_pos);
-      value =
-          blank == std::string::npos ? std::string_view(" ") : std::string_view(line).substr(blank);
-    }
+    const std::string_view value = i < carrying.size()
+                                       ? ValueOf(carrying[i]).value_or(std::string_view())
+                                       : std::string_view();
     if (accept(value)) return n;
   }
   return 0;
