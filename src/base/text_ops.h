@@ -1,5 +1,5 @@
 #pragma once
-// The shared string operations, in place on bounded texts.
+// The shared string operations on bounded texts and names.
 #include <string_view>
 
 #include "base/bounded_text.h"
