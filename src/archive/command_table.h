@@ -1,7 +1,8 @@
 #pragma once
 // The archiver command lines, formed byte for byte. NAME is the described
-// file's name (at most 12 characters), HDR the header operand (a header
-// name or one blank), ADD " file_id.diz " or " ".
+// file's name as the commands use it (a DOS name's first 12 characters, a
+// long name whole), HDR the header operand (a header name or one blank),
+// ADD " file_id.diz " or " ".
 #include <string>
 #include <string_view>
 

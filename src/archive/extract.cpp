@@ -43,23 +43,25 @@ std::int16_t TestDescription() {
 
 }  // namespace
 
-std::int16_t UseArchiveDescription(Text<12> name) {
+ArchiveDescription UseArchiveDescription(Text<100> value) {
+  const DescribedName name = UsedName(value);
   RemoveOldDescription();
   for (const ArchiveKind kind : kExtractionOrder) {
     if (HasArchiveExtension(name, kind)) RunCommand(ComSpec(), ExtractionCommandFor(kind, name));
   }
 
-  const std::int16_t result = TestDescription();
-  if (result == 0 && IsNo(Settings.OverwriteDIZ)) {
+  ArchiveDescription found;
+  found.result = TestDescription();
+  if (found.result == 0 && IsNo(Settings.OverwriteDIZ)) {
     LogLine(Cat("Файл "_cp, name, " уже содержит file_id.diz - пропущен."_cp));
     if (IsYes(Settings.FilBBS)) {
-      AppendFilesBbs(name);
+      found.listed_from = AppendFilesBbs(name);
       DeleteDescription();
     }
-  } else if (result == 0 && IsYes(Settings.OverwriteDIZ)) {
+  } else if (found.result == 0 && IsYes(Settings.OverwriteDIZ)) {
     LogLine(Cat("Файл "_cp, name, " уже содержит file_id.diz - пеpезаписан."_cp));
   }
-  return result;
+  return found;
 }
 
 }  // namespace kalvrex

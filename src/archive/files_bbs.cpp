@@ -54,11 +54,12 @@ std::uint64_t WriteEntry(platform::TextFile& bbs, const std::string& entry) {
 
 }  // namespace
 
-Text<100> ArchiveNameFor(Text<100> name) {
-  return NeedsNewArchive(name) ? Text<100>(Cat(BaseName(name), ".RAR")) : name;
+ListedName ArchiveNameFor(Text<100> name) {
+  return NeedsNewArchive(name) ? ListedName(Cat(BaseName(name), ".RAR")) : ListedName(name);
 }
 
-std::uint64_t AppendFilesBbs(Text<12> name) {
+std::uint64_t AppendFilesBbs(Text<100> value) {
+  const DescribedName name = UsedName(value);
   LogLine(Cat("Записываю в files.bbs описание файла "_cp, name));
 
   // A description that does not open is logged here; the first read below
@@ -73,7 +74,7 @@ std::uint64_t AppendFilesBbs(Text<12> name) {
   }
 
   const Text<255> first = ReadDescriptionLine(diz);
-  Text<100> listed = ArchiveNameFor(name);
+  ListedName listed = ArchiveNameFor(name);
   while (listed.size() < kListedNameWidth) listed += ' ';
 
   const bool counter = IsYes(Settings.Counter);

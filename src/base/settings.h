@@ -27,7 +27,9 @@ inline SettingsRecord Settings;
 inline Text<255> HomeDir;  // ends in a backslash (or '/')
 inline Text<100> OutDir;   // empty unless UseAUUEcfg is "YES"
 inline std::int16_t BoxCount = 0;
-inline Text<12> SavedHeadersName;  // the saved-headers file of this run; empty when none
+// The saved-headers file of this run, as named (whole, not cut to 8.3);
+// empty when none.
+inline Text<255> SavedHeadersName;
 
 // Flags compare exactly, case-sensitive: "Yes" is not "YES".
 inline bool IsYes(const Text<100>& flag) { return flag == "YES"; }

@@ -47,6 +47,19 @@ int EraseDosFile(std::string_view dos_name) {
   return HostFiles().Remove(path);
 }
 
+// The name as written is the lookup's first answer, so one stat both finds
+// it and tells what it is; only a miss goes on to the case-blind lookup.
+bool IsDosFile(std::string_view dos_name, std::string* host_path) {
+  FileStatus status;
+  bool found = AsWrittenHostPath(dos_name, host_path) == 0 &&
+               HostFiles().Stat(*host_path, &status) == 0;
+  if (!found) {
+    found = ToHostPathAfterMiss(dos_name, PathUse::kExisting, host_path) == 0 &&
+            HostFiles().Stat(*host_path, &status) == 0;
+  }
+  return found && !status.is_dir && !status.is_special;
+}
+
 int RespellDosFile(std::string_view dos_name, std::string_view name) {
   std::string path;
   if (const int error = ToHostPath(dos_name, PathUse::kExisting, &path)) return error;

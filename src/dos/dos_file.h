@@ -12,6 +12,9 @@ namespace kalvrex::platform {
 // without regard to case; the other modes need the file to exist.
 int OpenDosFile(std::string_view dos_name, OpenMode mode, FileHandle* handle);
 int EraseDosFile(std::string_view dos_name);
+// True when DOS_NAME finds (case-blind) a regular file, not a directory, a
+// FIFO or a device; its host path then goes to host_path.
+bool IsDosFile(std::string_view dos_name, std::string* host_path);
 // Gives the file that DOS_NAME finds (case-blind) the exact spelling NAME
 // (a name in the same directory that differs only in letter case), unless a
 // file of that spelling exists. Case-sensitive readers then find it.

@@ -183,7 +183,7 @@ void Run(const std::vector<std::string>& args) {
   ReadKeywordFileCounts();
 
   const WorkPlan plan = PlanFor(first, second);
-  if (plan.saved) SavedHeadersName = Text<12>(first);
+  if (plan.saved) SavedHeadersName = Text<255>(first);
   int problem = plan.scan ? RunScanPlan() : 0;
   EnterDir(HomeDir, "HomeDir");
   if (plan.saved) problem = FirstOf(problem, RunSavedHeaders(first));

@@ -5,30 +5,13 @@
 #include "base/cp866.h"
 #include "base/run_log.h"
 #include "base/text_ops.h"
-#include "dos/dos_path.h"
+#include "dos/dos_file.h"
 #include "header/refused_name.h"
 #include "platform/host.h"
 
 namespace kalvrex {
 
-namespace {
-
-// The name as written is the lookup's first answer, so one stat both finds
-// it and tells what it is; only a miss goes on to the case-blind lookup.
-bool FoundAsFile(const Text<12>& name, std::string* path) {
-  platform::FileStatus status;
-  bool found = platform::AsWrittenHostPath(name.view(), path) == 0 &&
-               platform::HostFiles().Stat(*path, &status) == 0;
-  if (!found) {
-    found = platform::ToHostPathAfterMiss(name.view(), platform::PathUse::kExisting, path) == 0 &&
-            platform::HostFiles().Stat(*path, &status) == 0;
-  }
-  return found && !status.is_dir && !status.is_special;
-}
-
-}  // namespace
-
-DescribedFile CheckDescribedFile(const Text<12>& name, std::string_view header_name) {
+DescribedFile CheckDescribedFile(const DescribedName& name, std::string_view header_name) {
   if (IsRefusedFileName(name.view())) {
     ReportRefusedName(name.view());
     return DescribedFile::kRefused;
@@ -37,7 +20,7 @@ DescribedFile CheckDescribedFile(const Text<12>& name, std::string_view header_n
   // archiver reading it would wait for ever.
   const std::string_view shown = WithoutTrailingBlanks(name.view());
   std::string path;
-  if (!FoundAsFile(name, &path)) {
+  if (!platform::IsDosFile(name, &path)) {
     LogLine(Cat("Файл "_cp, shown, " не найден: "_cp, header_name, " оставлен."_cp));
     return DescribedFile::kWaiting;
   }

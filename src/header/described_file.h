@@ -3,7 +3,7 @@
 // arrives before its file, or while a mailer is still receiving it.
 #include <string_view>
 
-#include "base/bounded_text.h"
+#include "base/described_name.h"
 
 namespace kalvrex {
 
@@ -16,6 +16,7 @@ enum class DescribedFile {
   kRefused,
   kWaiting,
 };
-DescribedFile CheckDescribedFile(const Text<12>& name, std::string_view header_name);
+// name: the part of the name that the commands use (UsedName).
+DescribedFile CheckDescribedFile(const DescribedName& name, std::string_view header_name);
 
 }  // namespace kalvrex

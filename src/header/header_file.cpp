@@ -47,7 +47,7 @@ HeaderFileLine HeaderFileName(std::string_view header_name) {
   while (NextLine(header, line, "HeaderFileName")) {
     if (line.Contains(kFileLabel)) {
       platform::StopOnError(platform::CloseText(header), "HeaderFileName");
-      return {Text<12>(LabelValue(line)), 0};
+      return {UsedName(LabelValue(line)), 0};
     }
   }
   return FailNoFileLine(header_name, header);

@@ -1,11 +1,14 @@
 #pragma once
 // Reading one header file: "Area:", "Subj:" and "File:" lines.
 #include "base/bounded_text.h"
+#include "base/described_name.h"
 
 namespace kalvrex {
 
 struct HeaderFileLine {
-  Text<12> name;    // characters 9 to 20 of the first line that holds "File:"
+  // Of the first line that holds "File:", characters 9 to 20 of a DOS name,
+  // a long name whole (UsedName).
+  DescribedName name;
   int problem = 0;  // 5: the header does not open; 6: it has no such line
 };
 

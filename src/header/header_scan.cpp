@@ -42,7 +42,7 @@ constexpr int kFileKept = 7;
 // use. Nothing: the road goes on. Else it ends there, owing that exit code:
 // 6 for a refused name, none for a file that is not ready (the header waits).
 std::optional<int> RoadEndsAt(const Text<100>& file, const std::string& header_name) {
-  switch (CheckDescribedFile(Text<12>(file), header_name)) {
+  switch (CheckDescribedFile(UsedName(file), header_name)) {
     case DescribedFile::kReady:
       return std::nullopt;
     case DescribedFile::kRefused:
@@ -66,7 +66,8 @@ int ProcessHeader(const std::string& header_name) {
   Text<100> file = file_line.name;
   if (const std::optional<int> end = RoadEndsAt(file, header_name)) return *end;
   bool packed = true;
-  if (UseArchiveDescription(file) != 0 || IsYes(Settings.OverwriteDIZ)) {
+  const ArchiveDescription own = UseArchiveDescription(file);
+  if (own.result != 0 || IsYes(Settings.OverwriteDIZ)) {
     const Text<100> checked = file;
     file = WriteDescription(header_name, Settings.From, file);
     // The file line the description reader took may name another file;
@@ -79,6 +80,9 @@ int ProcessHeader(const std::string& header_name) {
     if (packed) AppendFilesBbs(file);
   } else {
     packed = PackHeaderOnly(file, header_name);
+    // The archive's own description was listed first; a kept file is
+    // listed by the run that packs it, and only then.
+    if (!packed && own.listed_from) CutFilesBbs(*own.listed_from);
   }
   if (!packed) return kFileKept;
   if (IsYes(Settings.DelHdr)) EraseHeader(header_name);

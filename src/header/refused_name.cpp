@@ -52,10 +52,11 @@ bool IsOwnFileName(std::string_view name) {
   for (const std::string_view own : kOwn) {
     if (common::SameNameCaseBlind(trimmed, own)) return true;
   }
-  if (!SavedHeadersName.empty() &&
-      common::SameNameCaseBlind(trimmed, TrimBlanks(SavedHeadersName.view()))) {
-    return true;
-  }
+  // The saved-headers file may be named with its directory; a described
+  // name never holds one.
+  const std::string_view saved = SavedHeadersName.view();
+  const std::string_view saved_name = TrimBlanks(saved.substr(saved.find_last_of("/\\") + 1));
+  if (!saved_name.empty() && common::SameNameCaseBlind(trimmed, saved_name)) return true;
   const std::string program = platform::HostEnv().ExecutablePath();
   const std::string program_name = program.substr(program.find_last_of('/') + 1);
   if (!program_name.empty() &&

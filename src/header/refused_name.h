@@ -5,8 +5,9 @@
 
 namespace kalvrex {
 
-// The test on the part of a described-file name that the commands use (its
-// first 12 characters), and on a header's own name.
+// The test on the part of a described-file name that the commands use (a
+// DOS name's first 12 characters, a long name whole), and on a header's own
+// name.
 bool IsRefusedName(std::string_view name);
 
 // A described name that is, case-blind, one of the program's own working

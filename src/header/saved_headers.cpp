@@ -34,7 +34,7 @@ struct SavedWalk {
   // Subject lines, file lines and descriptions written; a long file must
   // never wrap back below the end-of-file test's threshold.
   std::uint64_t found_count = 0;
-  Text<12> saved_name;    // named in the log line of a record that waits
+  Text<255> saved_name;   // named in the log line of a record that waits
   int first_problem = 0;  // the exit code the run owes, of the first record
 };
 
@@ -72,9 +72,10 @@ void WriteRecordDescription(const SavedWalk& walk) {
 // not there yet, or still being received, waits for a later run; one whose
 // file could not be packed has its entry taken back.
 void HandleRoutedRecord(SavedWalk& walk) {
-  const Text<12> used(walk.file_name);
-  if (CheckDescribedFile(used, walk.saved_name) != DescribedFile::kReady) return;
-  if (UseArchiveDescription(walk.file_name) != 0 || IsYes(Settings.OverwriteDIZ)) {
+  if (CheckDescribedFile(UsedName(walk.file_name), walk.saved_name) != DescribedFile::kReady) {
+    return;
+  }
+  if (UseArchiveDescription(walk.file_name).result != 0 || IsYes(Settings.OverwriteDIZ)) {
     WriteRecordDescription(walk);
     const std::uint64_t listed_from = AppendFilesBbs(walk.file_name);
     if (!PackWithDescription(walk.file_name, " ")) {
@@ -86,7 +87,7 @@ void HandleRoutedRecord(SavedWalk& walk) {
 }
 
 void ProcessRecord(SavedWalk& walk) {
-  const Text<12> used(walk.file_name);
+  const DescribedName used = UsedName(walk.file_name);
   if (IsRefusedFileName(used.view())) {
     ReportRefusedName(used.view());
     NoteProblem(walk, kRefused);
@@ -125,7 +126,7 @@ void PrepareEmptyDescription() {
 
 }  // namespace
 
-int ProcessSavedHeaders(Text<12> saved_name, Text<100> from_text) {
+int ProcessSavedHeaders(Text<255> saved_name, Text<100> from_text) {
   SavedWalk walk;
   walk.from_text = from_text;
   walk.saved_name = saved_name;

@@ -145,7 +145,7 @@ Text<80> NthValue(const std::vector<KeyLine>& carrying, std::size_t n,
 
 }  // namespace
 
-std::int16_t CfgFileOpenError(Text<12> file_name) {
+std::int16_t CfgFileOpenError(Text<255> file_name) {
   platform::TextFile file;
   const int error = platform::OpenText(file_name, &file);
   if (error != 0) return static_cast<std::int16_t>(error);

@@ -15,8 +15,10 @@
 
 namespace kalvrex {
 
-// 0 when the file opens for reading, else the DOS error of the open.
-std::int16_t CfgFileOpenError(Text<12> file_name);
+// 0 when the file opens for reading, else the DOS error of the open. The
+// name is taken whole: the saved-headers file named on the command line is
+// tested by it, and a Linux name is often longer than 8.3.
+std::int16_t CfgFileOpenError(Text<255> file_name);
 
 // Latin a to z to capitals, in place; every other byte stays.
 void CfgUpper(std::string& text);

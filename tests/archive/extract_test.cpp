@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,10 +49,17 @@ TEST_F(UseArchiveDescriptionTest, RunsTheRowsOfEveryKindInTheName) {
        {" /c ha e X.ARJ.HA file_id.diz >nul", " /c arj x -y X.ARJ.HA file_id.diz >nul"}},
       {"F.ZIP.LZH",
        {" /c lha e /m F.ZIP.LZH file_id.diz >nul", " /c pkunzip -e -o F.ZIP.LZH file_id.diz >nul"}},
+      // Its own new archive's name: a RAR archive in any letter case.
+      {"Tools.Rar", {" /c rar x -o+ -c- -std -av- Tools.Rar file_id.diz >nul"}},
+      // A long name whole, its kind in its last extension only.
+      {"MY-LONG-TOOLS.ZIP", {" /c pkunzip -e -o MY-LONG-TOOLS.ZIP file_id.diz >nul"}},
+      {"my.rarities.txt", {}},
+      {"ARCHIVE7.ZIP.OLD", {}},
+      {"release.notes.rar", {" /c rar x -o+ -c- -std -av- release.notes.rar file_id.diz >nul"}},
   };
   for (const Case& c : cases) {
     host.commands.calls.clear();
-    EXPECT_EQ(UseArchiveDescription(c.name), 2) << c.name;
+    EXPECT_EQ(UseArchiveDescription(c.name).result, 2) << c.name;
     EXPECT_EQ(host.commands.Arguments(), c.rows) << c.name;
   }
 }
@@ -107,7 +115,7 @@ TEST_F(UseArchiveDescriptionTest, OutcomesBySettings) {
     Settings.FilBBS = c.fil_bbs;
     const std::size_t mark = LogMark();
 
-    EXPECT_EQ(UseArchiveDescription("PACK.ZIP"), c.result) << c.what;
+    EXPECT_EQ(UseArchiveDescription("PACK.ZIP").result, c.result) << c.what;
     EXPECT_EQ(host.files.Exists(dir + "/file_id.diz"), c.description_left) << c.what;
     EXPECT_EQ(LogSince(mark), c.log) << c.what;
     EXPECT_EQ(host.files.Exists(dir + "/files.bbs"), c.files_bbs != nullptr) << c.what;
@@ -125,14 +133,14 @@ TEST_F(UseArchiveDescriptionTest, OldDescriptionIsGoneBeforeTheArchiverRuns) {
     there_during_run = host.files.Exists(In("FILE_ID.DIZ"));
     return platform::ChildOutcome{};
   };
-  EXPECT_EQ(UseArchiveDescription("PACK.ZIP"), 2);
+  EXPECT_EQ(UseArchiveDescription("PACK.ZIP").result, 2);
   EXPECT_FALSE(there_during_run);
   EXPECT_FALSE(DescriptionThere());
 }
 
 TEST_F(UseArchiveDescriptionTest, OldDescriptionGoesForAPlainFileToo) {
   host.files.AddFile(In("file_id.diz"), "old\r\n");
-  EXPECT_EQ(UseArchiveDescription("NEWS.TXT"), 2);
+  EXPECT_EQ(UseArchiveDescription("NEWS.TXT").result, 2);
   EXPECT_TRUE(host.commands.calls.empty());
   EXPECT_FALSE(DescriptionThere());
   EXPECT_TRUE(LogLines().empty());
@@ -142,14 +150,30 @@ TEST_F(UseArchiveDescriptionTest, ReadOnlyOldDescriptionStaysAndFailsTheTest) {
   host.files.AddFile(In("file_id.diz"), "old\r\n");
   host.files.SetReadOnly(In("file_id.diz"), true);
   ArchivesHoldADescription();
-  EXPECT_EQ(UseArchiveDescription("PACK.ZIP"), 5);
+  EXPECT_EQ(UseArchiveDescription("PACK.ZIP").result, 5);
   EXPECT_TRUE(DescriptionThere());
   EXPECT_TRUE(LogLines().empty());
 }
 
-TEST_F(UseArchiveDescriptionTest, UsesTheFirstTwelveCharacters) {
-  UseArchiveDescription(Text<100>("ARCHIVE7.ZIP.OLD"));
+TEST_F(UseArchiveDescriptionTest, UsesTheFirstTwelveCharactersOfADosName) {
+  // A "File:" value padded past 12 characters is still a DOS name.
+  UseArchiveDescription(Text<100>("ARCHIVE7.ZIP        "));
   EXPECT_EQ(host.commands.Arguments(), Lines{" /c pkunzip -e -o ARCHIVE7.ZIP file_id.diz >nul"});
+}
+
+// The listing made from the archive's own description says where files.bbs
+// stood before it, so that a kept file can take it back.
+TEST_F(UseArchiveDescriptionTest, TellsWhereItsEntryBegan) {
+  Settings.FilBBS = "YES";
+  host.files.AddFile(In("files.bbs"), "OLD.ZIP     old\r\n");
+  host.commands.effect = [&](std::string_view, std::string_view) {
+    host.files.AddFile(In("file_id.diz"), "from the archive\r\n");
+    return platform::ChildOutcome{};
+  };
+  const ArchiveDescription listed = UseArchiveDescription("PACK.ZIP");
+  EXPECT_EQ(listed.listed_from, std::optional<std::uint64_t>(17));
+  Settings.FilBBS = "NO";
+  EXPECT_EQ(UseArchiveDescription("PACK.ZIP").listed_from, std::nullopt);
 }
 
 }  // namespace

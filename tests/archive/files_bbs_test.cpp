@@ -129,13 +129,35 @@ TEST_F(FilesBbsTest, TwoCallsAppendTwoEntries) {
   EXPECT_EQ(Bbs(), "NEWS.RAR    same\r\nNEWS.RAR    same\r\n");
 }
 
-TEST_F(FilesBbsTest, UsesTheFirstTwelveCharactersAndLogsTheName) {
+TEST_F(FilesBbsTest, ListsAndLogsALongNameWhole) {
   Settings.ARCnoARC = "NO";
   host.files.AddFile(In("file_id.diz"), "d\r\n");
   AppendFilesBbs(Text<100>("LONGFILENAME.TXT"));
-  EXPECT_EQ(Bbs(), "LONGFILENAME d\r\n");
+  EXPECT_EQ(Bbs(), "LONGFILENAME.TXT d\r\n");
   EXPECT_EQ(LogLines(), std::vector<std::string>{
-                            Cat("Записываю в files.bbs описание файла "_cp, "LONGFILENAME")});
+                            Cat("Записываю в files.bbs описание файла "_cp, "LONGFILENAME.TXT")});
+}
+
+TEST_F(FilesBbsTest, ListedNames) {
+  struct Case {
+    const char* name;
+    const char* listed;
+  };
+  const Case cases[] = {
+      // A DOS name padded past 12 characters keeps its first 12.
+      {"NEWS.TXT          ", "NEWS.RAR"},
+      {"tools.rar", "tools.rar"},
+      {"TOOLS.Rar", "TOOLS.Rar"},
+      {"tools.zip", "tools.RAR"},
+      {"release-notes-2026.txt", "release-notes-2026.RAR"},
+      {"linux-tools-1.2.3.tar.gz", "linux-tools-1.2.3.tar.RAR"},
+      {"my.rarities.txt", "my.rarities.RAR"},
+      {"MY-LONG-TOOLS.ZIP", "MY-LONG-TOOLS.ZIP"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ArchiveNameFor(c.name), c.listed) << c.name;
+  // A long name without a "." keeps all of it, ".RAR" after it.
+  const std::string hundred(100, 'n');
+  EXPECT_EQ(ArchiveNameFor(hundred).str(), hundred + ".RAR");
 }
 
 TEST_F(FilesBbsTest, FindsDescriptionAndListInAnyLetterCase) {

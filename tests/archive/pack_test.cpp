@@ -44,6 +44,8 @@ class PackRowsTest : public ArchiveTest, public ::testing::WithParamInterface<Ro
 TEST_P(PackRowsTest, RunsExactlyTheseArgumentTextsInThisOrder) {
   const RowsCase& c = GetParam();
   Settings.HDRinARC = c.hdr_in_arc;
+  // The received file is there; the played archiver makes nothing.
+  host.files.AddFile(In(c.name), "received");
   Pack(c.routine, c.name, c.header);
   EXPECT_EQ(host.commands.Arguments(), c.rows);
   for (const auto& call : host.commands.calls) EXPECT_EQ(call.program, "COMMAND.COM");
@@ -75,9 +77,16 @@ INSTANTIATE_TEST_SUITE_P(Names, PackRowsTest, testing::Values(
                                                  " /c ha a X.HA.ARJ file_id.diz X.HDR >nul"}},
     RowsCase{"F.LZH.ZIP", kWith, "X.HDR", "YES", {" /c pkzip -a F.LZH.ZIP file_id.diz X.HDR >nul",
                                                   " /c lha a F.LZH.ZIP file_id.diz X.HDR >nul"}},
-    // x.rar is a plain file here and its own new archive's name.
-    RowsCase{"x.rar", kWith, "X.HDR", "YES", {N("x.rar x.rar file_id.diz X.HDR "),
-                                              N("x.rar file_id.diz X.HDR >nul")}},
+    // A name that is its own new archive's name is a RAR archive in any
+    // letter case, never packed into itself.
+    RowsCase{"x.rar", kWith, "X.HDR", "YES", {N("x.rar file_id.diz X.HDR >nul")}},
+    RowsCase{"TOOLS.rar", kOnly, "X.HDR", "YES", {N("TOOLS.rar X.HDR >nul")}},
+    RowsCase{"Tools.Rar", kWith, "X.HDR", "YES", {N("Tools.Rar file_id.diz X.HDR >nul")}},
+    RowsCase{"release-2026.rar", kWith, "X.HDR", "YES",
+             {N("release-2026.rar file_id.diz X.HDR >nul")}},
+    // A.B.rar is not its own new archive (A.rar): a plain file.
+    RowsCase{"A.B.rar", kWith, "X.HDR", "YES", {N("A.rar A.B.rar file_id.diz X.HDR "),
+                                                N("A.B.rar file_id.diz X.HDR >nul")}},
     // HDRinARC not "YES": the header becomes one blank.
     RowsCase{"NEWS.TXT", kWith, "X.HDR", "NO", {N("NEWS.rar NEWS.TXT file_id.diz   ")}},
     RowsCase{"PACK.ZIP", kWith, "X.HDR", "NO", {" /c pkzip -a PACK.ZIP file_id.diz   >nul"}},
@@ -105,9 +114,18 @@ INSTANTIATE_TEST_SUITE_P(Names, PackRowsTest, testing::Values(
     // Header names are host names: longer than 12 characters stay whole.
     RowsCase{"PACK.ZIP", kWith, "pack-from-the-net.hdr", "YES",
              {" /c pkzip -a PACK.ZIP file_id.diz pack-from-the-net.hdr >nul"}},
-    // Of the file only the first 12 characters count.
+    // A long name is used whole; its BASE ends at its last ".", its kind is
+    // in its last extension only.
     RowsCase{"VERYLONGNAME.TXT", kWith, "X.HDR", "YES",
-             {N("VERYLONGNAME.rar VERYLONGNAME file_id.diz X.HDR ")}}));
+             {N("VERYLONGNAME.rar VERYLONGNAME.TXT file_id.diz X.HDR ")}},
+    RowsCase{"linux-tools-1.2.3.tar.gz", kWith, "X.HDR", "YES",
+             {N("linux-tools-1.2.3.tar.rar linux-tools-1.2.3.tar.gz file_id.diz X.HDR ")}},
+    RowsCase{"my.rarities.txt", kWith, "X.HDR", "YES",
+             {N("my.rarities.rar my.rarities.txt file_id.diz X.HDR ")}},
+    RowsCase{"MY-LONG-TOOLS.ZIP", kWith, "X.HDR", "YES",
+             {" /c pkzip -a MY-LONG-TOOLS.ZIP file_id.diz X.HDR >nul"}},
+    RowsCase{"old.ZIP.release.txt", kOnly, "X.HDR", "YES",
+             {N("old.ZIP.release.rar old.ZIP.release.txt X.HDR ")}}));
 // clang-format on
 
 class PackTest : public ArchiveTest {
@@ -186,23 +204,24 @@ TEST_F(PackTest, ReadOnlyPlainFileThatCannotBeDeletedIsLogged) {
                                    " - возможно отсутствует. (все сделано раньше?)"_cp)}));
 }
 
-TEST_F(PackTest, LowerCaseArchiveIsPackedAndThenAddedTo) {
+// Once tools.zip is inside tools.rar and erased, no adding command makes a
+// new tools.zip of the description and the header alone.
+TEST_F(PackTest, LowerCaseArchiveIsPackedAndNotMadeAgain) {
   host.files.AddFile(In("tools.zip"), "zip bytes");
   ArchiverLeaves("tools.rar", MakeArchive({{"tools.zip", "zip bytes"}}), 0);
-  PackWithDescription("tools.zip", "TOOLS.HDR");
+  EXPECT_TRUE(PackWithDescription("tools.zip", "TOOLS.HDR"));
   EXPECT_FALSE(host.files.Exists(In("tools.zip")));
-  EXPECT_EQ(host.commands.calls.size(), 2u);
+  EXPECT_EQ(host.commands.Arguments(), Lines{N("tools.rar tools.zip file_id.diz TOOLS.HDR ")});
   EXPECT_EQ(LogLines(), Lines{Packing("tools.zip", "tools")});
 }
 
-// BASE.rar of x.rar is x.rar itself, which cannot hold itself: it stays.
-TEST_F(PackTest, LowerCaseRarIsItsOwnNewArchiveAndStays) {
+// BASE.rar of x.rar is x.rar itself: it is added to, never packed into itself.
+TEST_F(PackTest, LowerCaseRarIsAddedToAsTheArchiveItIs) {
   const std::string rar = MakeArchive({{"INSIDE.TXT", "inside"}});
   host.files.AddFile(In("x.rar"), rar);
-  ArchiverLeaves("x.rar", "", 0);
-  PackWithDescription("x.rar", "X.HDR");
-  EXPECT_EQ(host.files.Contents(In("x.rar")), rar);
-  EXPECT_EQ(LogLines(), (Lines{Packing("x.rar", "x"), Kept("x.rar", "x")}));
+  EXPECT_TRUE(PackWithDescription("x.rar", "X.HDR"));
+  EXPECT_EQ(host.commands.Arguments(), Lines{N("x.rar file_id.diz X.HDR >nul")});
+  EXPECT_EQ(LogLines(), Lines{Cat("Архивирование в файл : "_cp, "x.rar")});
 }
 
 TEST_F(PackTest, LogLinesOfTheArchiveCase) {
@@ -226,11 +245,14 @@ TEST_F(PackTest, LogLinesOfTheArchiveCase) {
        Cat("Архивирование в файл : "_cp, "DATA.HAM"), 1},
       {"no new archives: plain file gets the line, no command", kWith, "NEWS.TXT", "NO", "YES",
        Cat("Архивирование в файл : "_cp, "NEWS.TXT"), 0},
-      {"name cut to 12", kWith, "ARCHIVE7.ZIP.OLD", "YES", "YES",
-       Cat("Архивирование в файл : "_cp, "ARCHIVE7.ZIP"), 1},
+      {"a long name whole", kWith, "MY-LONG-TOOLS.ZIP", "YES", "YES",
+       Cat("Архивирование в файл : "_cp, "MY-LONG-TOOLS.ZIP"), 1},
+      {"an archive that is not there gets no command", kWith, "GONE.ZIP", "YES", "YES",
+       Cat("Архивирование в файл : "_cp, "GONE.ZIP"), 0},
   };
   for (const Case& c : cases) {
     host.commands.calls.clear();
+    if (std::string_view(c.name) != "GONE.ZIP") host.files.AddFile(In(c.name), "received");
     Settings.ARCnoARC = c.arc_no_arc;
     Settings.HDRinARC = c.hdr_in_arc;
     const std::size_t mark = LogMark();
@@ -240,10 +262,10 @@ TEST_F(PackTest, LogLinesOfTheArchiveCase) {
   }
 }
 
-TEST_F(PackTest, NewArchiveLineNamesTheFileCutTo12) {
-  Pack(kWith, "VERYLONGNAME.TXT", "X.HDR");
-  EXPECT_EQ(LogLines(),
-            (Lines{Packing("VERYLONGNAME", "VERYLONGNAME"), Kept("VERYLONGNAME", "VERYLONGNAME")}));
+TEST_F(PackTest, NewArchiveLineNamesALongFileWhole) {
+  Pack(kWith, "release-notes-2026.txt", "X.HDR");
+  EXPECT_EQ(LogLines(), (Lines{Packing("release-notes-2026.txt", "release-notes-2026"),
+                               Kept("release-notes-2026.txt", "release-notes-2026")}));
 }
 
 // A "File:" value is often padded; the name on disk and in the archive is not.

@@ -198,7 +198,9 @@ TEST_F(HeaderScanTest, HeaderDescribingARefusedNameIsLeftAlone) {
       {"WILD.HDR", "*.*", "*.*"},
       {"EMPTY.HDR", "", ""},
       {"BLANK.HDR", "A B", "A B"},
-      {"LONG.HDR", "ABCDEFGHIJK|rm", "ABCDEFGHIJK|"},
+      // A long name is tested, and shown, whole.
+      {"LONG.HDR", "ABCDEFGHIJK|rm", "ABCDEFGHIJK|rm"},
+      {"LONGER.HDR", "release-notes-2026.txt|rm", "release-notes-2026.txt|rm"},
   };
   for (const Case& c : cases) {
     host.files.AddFile(In(c.header), "Subj:   x\r\nFile:   " + c.file_line_value + "\r\n");
@@ -225,7 +227,9 @@ TEST_F(HeaderScanTest, NameReplacedByTheDescriptionIsTestedAgain) {
   EXPECT_FALSE(Exists("files.bbs"));
   EXPECT_TRUE(Exists("NEWS.HDR"));
   EXPECT_TRUE(Exists("NEWS.TXT"));
-  EXPECT_EQ(LogLines().back(), Cat("ERROR : Недопустимое имя файла : "_cp, "a bxxxxxxxxx"));
+  // The long name whole, as far as the log's 100 characters go.
+  EXPECT_EQ(LogLines().back(),
+            Text<100>(Cat("ERROR : Недопустимое имя файла : "_cp, "a b", std::string(100, 'x'))));
 }
 
 // A description that keeps the name the header gave leaves the file as it

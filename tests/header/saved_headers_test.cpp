@@ -184,11 +184,14 @@ TEST_F(SavedHeadersTest, RecordsTakeWhatTheyLackFromTheRecordBefore) {
   EXPECT_NE(bbs.find("C.RAR       first"), std::string::npos) << bbs;
 }
 
-TEST_F(SavedHeadersTest, LongFileNameIsKeptAndCommandsUseTwelveCharacters) {
+// A long name is used whole, as much of it as the 100-character line holds.
+TEST_F(SavedHeadersTest, LongFileNameIsUsedWhole) {
   const std::string name = "ABCDEFGHIJKLMNOP" + std::string(100, 'Q');
-  host.files.AddFile("/d/OTHER/ABCDEFGHIJKL", "long");
+  const std::string kept = name.substr(0, 92);
+  host.files.AddFile("/d/OTHER/ABCDEFGHIJKL", "the first twelve");
+  host.files.AddFile("/d/OTHER/" + kept, "long");
   EXPECT_EQ(Walk("Area:   OTHER\r\nSubj:   s\r\nFile:   " + name + "\r\n"), -1);
-  EXPECT_EQ(Archivers(), Lines{Packed("ABCDEFGHIJKL")});
+  EXPECT_EQ(Archivers(), Lines{Packed(kept)});
 }
 
 TEST_F(SavedHeadersTest, RecordWithARefusedNameIsNeitherRoutedNorWritten) {

@@ -115,10 +115,18 @@ TEST_F(KeywordFileTest, AVeryLongLineIsReadByItsFirstHundredCharacters) {
   EXPECT_EQ(CfgGetValue("DelHdr", "test.cfg", "DEF").str(), " YES");
 }
 
-TEST_F(KeywordFileTest, FileNameIsCutToTwelveCharacters) {
+TEST_F(KeywordFileTest, ReadersCutTheFileNameToTwelveCharacters) {
   host.files.AddFile("/cfg/abcdefgh.cfg", Line("Key v"));
-  EXPECT_EQ(CfgFileOpenError("abcdefgh.cfgXYZ"), 0);
   EXPECT_EQ(CfgGetValue("Key", "abcdefgh.cfg.bak", "DEF").str(), " V");
+}
+
+// The open test serves the saved-headers file too, whose Linux name may be
+// longer than 8.3.
+TEST_F(KeywordFileTest, OpenTestTakesTheNameWhole) {
+  host.files.AddFile("/cfg/abcdefgh.cfg", Line("Key v"));
+  host.files.AddFile("/cfg/SAVEDHEADERS.TXT", Line("Key v"));
+  EXPECT_EQ(CfgFileOpenError("abcdefgh.cfgXYZ"), 2);
+  EXPECT_EQ(CfgFileOpenError("SAVEDHEADERS.TXT"), 0);
 }
 
 TEST_F(KeywordFileTest, MissingFileIsReportedByTheTestAndStopsTheReaders) {

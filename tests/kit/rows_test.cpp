@@ -2,6 +2,8 @@
 // their exact words: what one adds, the other takes out again.
 #include <unistd.h>
 
+#include <cctype>
+
 #include <gtest/gtest.h>
 
 #include "kit_test_support.h"
@@ -42,6 +44,40 @@ TEST_F(RowsTest, AnEmptyDescriptionGoesInAndComesOut) {
     EXPECT_EQ(Read("file_id.diz"), "");
     ASSERT_EQ(::unlink(At("file_id.diz").c_str()), 0);
     ASSERT_EQ(::unlink(At(kind.archive).c_str()), 0);
+  }
+}
+
+// An archive named among its own files to add (in any letter case: the
+// same file) is skipped with a warning; the other files still go in. Named
+// alone, it leaves the archive as it was.
+TEST_F(RowsTest, TheArchiveItselfIsNeverAddedToIt) {
+  for (const Kind& kind : AllKinds()) {
+    SCOPED_TRACE(kind.name);
+    Write("FILE_ID.DIZ", "first\r\n");
+    ASSERT_EQ(Kit(kind.add_program, With(kind.add, {"FILE_ID.DIZ"})).exit_code, 0);
+    const std::string before = Read(kind.archive);
+    std::string lower = kind.archive;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+
+    RunResult alone = Kit(kind.add_program, With(kind.add, {lower}));
+    EXPECT_EQ(alone.exit_code, 0) << alone.err;
+    EXPECT_NE(alone.err.find("is the archive itself"), std::string::npos) << alone.err;
+    EXPECT_EQ(Read(kind.archive), before);
+
+    Write("TOOLS.HDR", "From: someone\r\n");
+    RunResult add = Kit(kind.add_program, With(kind.add, {kind.archive, "TOOLS.HDR"}));
+    ASSERT_EQ(add.exit_code, 0) << add.err;
+    EXPECT_NE(add.err.find("is the archive itself"), std::string::npos) << add.err;
+    ASSERT_EQ(::unlink(At("TOOLS.HDR").c_str()), 0);
+    EXPECT_EQ(Kit(kind.extract_program, With(kind.extract, {"TOOLS.HDR"})).exit_code, 0);
+    EXPECT_EQ(Read("TOOLS.HDR"), "From: someone\r\n");
+    EXPECT_NE(Kit(kind.extract_program, With(kind.extract, {kind.archive})).exit_code, 0)
+        << "no member named like the archive";
+    EXPECT_EQ(DirNames(dir()),
+              (std::vector<std::string>{"FILE_ID.DIZ", kind.archive, "TOOLS.HDR"}));
+    for (const char* name : {"FILE_ID.DIZ", "TOOLS.HDR", kind.archive}) {
+      ASSERT_EQ(::unlink(At(name).c_str()), 0);
+    }
   }
 }
 

@@ -1,8 +1,25 @@
 #include "kit/cli/add_request.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace kalvrex::kit {
+
+namespace {
+
+// An archive named among its own files to add would be read while it is
+// rewritten and end up inside itself; archivers skip it with a warning.
+void SkipTheArchiveItself(AddRequest& request) {
+  if (!request.target.exists) return;
+  const ArchiveTarget& target = request.target;
+  std::erase_if(request.sources, [&](const SourceFile& source) {
+    const bool itself = source.device == target.device && source.inode == target.inode;
+    if (itself) std::cerr << "WARNING: " << source.name << " is the archive itself; skipped\n";
+    return itself;
+  });
+}
+
+}  // namespace
 
 std::optional<AddRequest> PrepareAdd(std::string_view archive,
                                      const std::vector<std::string>& names) {
@@ -13,6 +30,11 @@ std::optional<AddRequest> PrepareAdd(std::string_view archive,
   AddRequest request;
   request.sources = OpenFilesToAdd(names);
   request.target = FindArchiveToUpdate(archive);
+  SkipTheArchiveItself(request);
+  if (request.sources.empty()) {
+    std::cout << "Nothing to add\n";
+    return std::nullopt;
+  }
   return request;
 }
 

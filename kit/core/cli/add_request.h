@@ -17,7 +17,9 @@ struct AddRequest {
 };
 
 // Nothing when no file is named: the kit then changes nothing, where a real
-// archiver would take the whole directory (*.*).
+// archiver would take the whole directory (*.*). A file named to add that
+// is the archive itself is skipped with a warning; when nothing else is
+// left, nothing changes either.
 std::optional<AddRequest> PrepareAdd(std::string_view archive,
                                      const std::vector<std::string>& names);
 

@@ -24,6 +24,8 @@ ArchiveTarget FindArchiveToUpdate(std::string_view asked) {
   if (!S_ISREG(st.st_mode)) Fail(target.path + ": not a plain file");
   target.exists = true;
   target.mode = st.st_mode & 07777;
+  target.device = st.st_dev;
+  target.inode = st.st_ino;
   return target;
 }
 

@@ -13,6 +13,8 @@ struct ArchiveTarget {
   std::string path;  // the entry to read and replace, or to create
   bool exists = false;
   mode_t mode = 0;  // the mode the new archive gets
+  dev_t device = 0;  // the existing archive's identity, to know it among the files to add
+  ino_t inode = 0;
 };
 
 // For adding: an existing archive (any letter case), or the name as written.

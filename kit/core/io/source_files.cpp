@@ -29,6 +29,8 @@ SourceFile OpenOne(const std::string& asked) {
   source.size = static_cast<std::uint64_t>(st.st_size);
   source.mtime = st.st_mtime;
   source.mode = st.st_mode;
+  source.device = st.st_dev;
+  source.inode = st.st_ino;
   return source;
 }
 

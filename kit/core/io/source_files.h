@@ -18,6 +18,8 @@ struct SourceFile {
   std::uint64_t size = 0;
   std::time_t mtime = 0;
   mode_t mode = 0;
+  dev_t device = 0;
+  ino_t inode = 0;
 };
 
 // Opens every named file; one that is missing, a link or not a plain file
