@@ -71,6 +71,26 @@ RunResult TestHome::Run(const std::vector<std::string>& args,
   return result;
 }
 
+std::string Output(const fs::path& dir, const std::string& command) {
+  const std::string full = "cd '" + dir.string() + "' && " + command + " 2>/dev/null";
+  FILE* pipe = popen(full.c_str(), "r");
+  std::string out;
+  char buffer[4096];
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+std::set<std::string> Members(const fs::path& dir, const std::string& list_command) {
+  std::set<std::string> names;
+  const std::string out = Output(dir, list_command);
+  for (std::size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    if (end > start) names.insert(out.substr(start, end - start));
+  }
+  return names;
+}
+
 void WriteFile(const fs::path& path, const std::string& bytes) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << bytes;

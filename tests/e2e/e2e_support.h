@@ -2,6 +2,7 @@
 // Running the built program in a home of its own.
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,13 @@ class TestHome {
  private:
   fs::path root_;
 };
+
+// Runs a host command in dir and gives its standard output (its errors go
+// to the null device).
+std::string Output(const fs::path& dir, const std::string& command);
+
+// The member names a reader's listing command prints, one a line.
+std::set<std::string> Members(const fs::path& dir, const std::string& list_command);
 
 void WriteFile(const fs::path& path, const std::string& bytes);
 std::string ReadFile(const fs::path& path);

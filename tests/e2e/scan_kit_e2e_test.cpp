@@ -10,33 +10,11 @@
 namespace kalvrex::e2e {
 namespace {
 
-// Runs a host command in dir and gives its standard output.
-std::string Output(const fs::path& dir, const std::string& command) {
-  const std::string full = "cd '" + dir.string() + "' && " + command + " 2>/dev/null";
-  FILE* pipe = popen(full.c_str(), "r");
-  std::string out;
-  char buffer[4096];
-  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
-
 int Sh(const fs::path& dir, const std::string& command) {
   return system(("cd '" + dir.string() + "' && " + command + " >/dev/null 2>&1").c_str());
 }
 
 std::string Kit(const std::string& program) { return std::string(KALVREX_KIT_DIR) + "/" + program; }
-
-// The member names an independent reader lists.
-std::set<std::string> Members(const fs::path& dir, const std::string& list_command) {
-  std::set<std::string> names;
-  const std::string out = Output(dir, list_command);
-  for (std::size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos;
-       start = end + 1) {
-    if (end > start) names.insert(out.substr(start, end - start));
-  }
-  return names;
-}
 
 // A files.bbs entry's start: the name in 11 columns, then one blank.
 std::string ListedName(const std::string& name) {
