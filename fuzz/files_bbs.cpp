@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider input(data, size);
   const bool counter = input.ConsumeBool();
   const bool had_list = input.ConsumeBool();
-  const std::string name = input.ConsumeRandomLengthString(16);
+  const std::string name = input.ConsumeRandomLengthString(120);
   const std::string old_list = input.ConsumeRandomLengthString(400);
   const std::string diz = input.ConsumeRemainingBytesAsString();
   fuzzing::FuzzHome home;
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(added.starts_with("\r\n"));
     added.erase(0, 2);
   }
-  const Text<100> listed = ArchiveNameFor(Text<100>(Text<12>(name)));
+  const ListedName listed = ArchiveNameFor(UsedName(Text<100>(name)));
   Check(added.starts_with(listed.view()) && added.ends_with("\r\n"));
   return 0;
 }

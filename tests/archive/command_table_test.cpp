@@ -52,8 +52,8 @@ TEST(CommandTableTest, EveryCommandIsFormedByteForByte) {
   for (const CommandCase& c : commands) EXPECT_EQ(c.formed, c.expected) << c.what;
 }
 
-// The longest line the callers can form, with 12-character names, still
-// fits the 126 characters of a DOS command tail.
+// With 12-character names the longest line the callers form has 83
+// characters, as on DOS; longer names make longer lines, passed whole.
 TEST(CommandTableTest, LongestCommandHas83Characters) {
   EXPECT_EQ(NewArchiveCommand("ABCDEFGHIJKL", kWith, "ABCDEFGHIJKL").size(), 83u);
 }

@@ -77,6 +77,13 @@ TEST_F(ReportRefusedNameTest, TheProgramsOwnFilesAndHeadersAreRefused) {
   const char* const others[] = {"NEWS.TXT", "KALVREX.EXE", "FILE_ID.TXT", "HDR",
                                 "A.HDRX",   "SAVED.TX",    ".hdr.txt"};
   for (const char* name : others) EXPECT_FALSE(IsRefusedFileName(name)) << name;
+  // A long name whole, and a name given with its directory by its name.
+  for (const char* saved : {"saved-headers-2026.txt", "/srv/fido/saved-headers-2026.txt",
+                            "..\\SAVED\\saved-headers-2026.txt"}) {
+    SavedHeadersName = saved;
+    EXPECT_TRUE(IsOwnFileName("SAVED-HEADERS-2026.TXT")) << saved;
+    EXPECT_FALSE(IsOwnFileName("saved-headers-2026")) << saved;
+  }
   SavedHeadersName = "";
   EXPECT_FALSE(IsOwnFileName("SAVED.TXT")) << "no saved-headers file in this run";
   EXPECT_TRUE(IsRefusedFileName("-r")) << "and the names that change a command";
