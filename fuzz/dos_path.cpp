@@ -38,16 +38,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   home.host.files.AddDir("/in/rel");
   if (start_on_d) home.host.files.ChangeDir("/d/R50");
 
-  for (const platform::PathUse use : {platform::PathUse::kExisting, platform::PathUse::kCreate}) {
+  for (const dos::PathUse use : {dos::PathUse::kExisting, dos::PathUse::kCreate}) {
     std::string host_path;
-    const int error = platform::ToHostPath(path, use, &host_path);
+    const int error = dos::ToHostPath(path, use, &host_path);
     Check(error == 0 || DocumentedError(error));
     if (error != 0) continue;
     Check(host_path.starts_with('/'));
     platform::FileStatus status;
-    if (use == platform::PathUse::kExisting) Check(home.host.files.Stat(host_path, &status) == 0);
+    if (use == dos::PathUse::kExisting) Check(home.host.files.Stat(host_path, &status) == 0);
   }
-  const int changed = platform::ChangeDosDir(path);
+  const int changed = dos::ChangeDosDir(path);
   Check(changed == 0 || changed == 3 || changed == 15);
   if (changed == 0) Check(home.host.files.IsDir(home.host.files.CurrentDir()));
   return 0;

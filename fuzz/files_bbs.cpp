@@ -8,7 +8,7 @@
 #include <string>
 
 #include "archive/files_bbs.h"
-#include "base/settings.h"
+#include "run/settings.h"
 #include "fuzz_home.h"
 
 using namespace kalvrex;

@@ -1,6 +1,6 @@
 #include "fuzz_home.h"
 
-#include "base/settings.h"
+#include "run/settings.h"
 #include "support/fake_home.h"
 
 namespace kalvrex::fuzzing {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "base/settings.h"
+#include "run/settings.h"
 #include "fuzz_home.h"
 #include "header/header_file.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/settings.h"
+#include "run/settings.h"
 #include "fuzz_home.h"
 #include "header/saved_headers.h"
 #include "keyfile/keyword_file.h"

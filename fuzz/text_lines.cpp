@@ -18,26 +18,26 @@ void Check(bool holds) {
 }
 
 void ReadAll(const std::string& bytes, std::size_t capacity) {
-  platform::TextFile file;
-  Check(platform::OpenText("TEXT.TXT", &file) == 0);
+  dos::TextFile file;
+  Check(dos::OpenText("TEXT.TXT", &file) == 0);
   std::size_t lines = 0;
   int error = 0;
-  while (!platform::AtEnd(file, &error)) {
+  while (!dos::AtEnd(file, &error)) {
     std::string line;
-    Check(platform::ReadLine(file, &line, capacity) == 0);
+    Check(dos::ReadLine(file, &line, capacity) == 0);
     Check(line.size() <= capacity);
     Check(line.find_first_of("\r\x1A") == std::string::npos);
     Check(++lines <= bytes.size());  // each line takes at least one byte
   }
   Check(error == 0);
-  Check(platform::CloseText(file) == 0);
+  Check(dos::CloseText(file) == 0);
 }
 
 void AppendOne(fuzzing::FuzzHome& home, const std::string& bytes) {
-  platform::TextFile file;
-  Check(platform::AppendText("TEXT.TXT", &file) == 0);
-  Check(platform::WriteLine(file, "added") == 0);
-  Check(platform::CloseText(file) == 0);
+  dos::TextFile file;
+  Check(dos::AppendText("TEXT.TXT", &file) == 0);
+  Check(dos::WriteLine(file, "added") == 0);
+  Check(dos::CloseText(file) == 0);
   const std::string after = home.host.files.Contents("/in/TEXT.TXT");
   Check(after.ends_with("added\r\n"));
   const std::size_t kept = after.size() - 7;

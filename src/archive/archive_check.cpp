@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "base/text_ops.h"
+#include "text/text_ops.h"
 #include "common/case_blind.h"
 #include "common/codepage.h"
 #include "dos/dos_file.h"
@@ -182,10 +182,10 @@ bool ArchiveHoldsFile(std::string_view archive_name, std::string_view file_name)
   OpenFile file;
   OpenFile archive_file;
   // The archive first: when the archiver made none, the file is not opened.
-  if (platform::OpenDosFile(archive_name, platform::OpenMode::kRead, &archive_file.handle) != 0) {
+  if (dos::OpenDosFile(archive_name, platform::OpenMode::kRead, &archive_file.handle) != 0) {
     return false;
   }
-  if (platform::OpenDosFile(file_name, platform::OpenMode::kRead, &file.handle) != 0) return false;
+  if (dos::OpenDosFile(file_name, platform::OpenMode::kRead, &file.handle) != 0) return false;
   std::uint64_t file_size = 0;
   ArchiveSource source;
   source.handle = archive_file.handle;

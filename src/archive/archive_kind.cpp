@@ -1,8 +1,8 @@
 #include "archive/archive_kind.h"
 
-#include "base/bounded_text.h"
-#include "base/settings.h"
-#include "base/text_ops.h"
+#include "text/bounded_text.h"
+#include "run/settings.h"
+#include "text/text_ops.h"
 #include "common/case_blind.h"
 
 namespace kalvrex {

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "base/described_name.h"
+#include "text/described_name.h"
 
 namespace kalvrex {
 

@@ -4,9 +4,9 @@
 #include "archive/command_table.h"
 #include "archive/files_bbs.h"
 #include "archive/run_command.h"
-#include "base/cp866.h"
-#include "base/run_log.h"
-#include "base/settings.h"
+#include "text/cp866.h"
+#include "run/run_log.h"
+#include "run/settings.h"
 #include "dos/dos_file.h"
 #include "platform/host.h"
 #include "platform/run_stop.h"
@@ -21,10 +21,10 @@ constexpr std::string_view kWhere = "UseArchiveDescription";
 // Opened for reading and writing, as the test always is: a read-only
 // description fails it, and is then neither deleted nor taken as found.
 int OpenDescription(platform::FileHandle* handle) {
-  return platform::OpenDosFile(kDescription, platform::OpenMode::kReadWrite, handle);
+  return dos::OpenDosFile(kDescription, platform::OpenMode::kReadWrite, handle);
 }
 
-void DeleteDescription() { platform::StopOnError(platform::EraseDosFile(kDescription), kWhere); }
+void DeleteDescription() { platform::StopOnError(dos::EraseDosFile(kDescription), kWhere); }
 
 // A description left by the previous header must never pass for this one's.
 void RemoveOldDescription() {

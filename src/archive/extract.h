@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "base/bounded_text.h"
+#include "text/bounded_text.h"
 
 namespace kalvrex {
 

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "archive/archive_kind.h"
-#include "base/cp866.h"
-#include "base/run_log.h"
-#include "base/settings.h"
+#include "text/cp866.h"
+#include "run/run_log.h"
+#include "run/settings.h"
 #include "dos/text_file.h"
 #include "platform/run_stop.h"
 
@@ -18,15 +18,15 @@ constexpr std::size_t kDescriptionLine = 255;
 constexpr std::string_view kCounterField = " [000] ";
 constexpr std::string_view kWhere = "AppendFilesBbs";
 
-Text<255> ReadDescriptionLine(platform::TextFile& diz) {
+Text<255> ReadDescriptionLine(dos::TextFile& diz) {
   std::string line;
-  platform::StopOnError(platform::ReadLine(diz, &line, kDescriptionLine), kWhere);
+  platform::StopOnError(dos::ReadLine(diz, &line, kDescriptionLine), kWhere);
   return Text<255>(line);
 }
 
-bool DescriptionEnded(platform::TextFile& diz) {
+bool DescriptionEnded(dos::TextFile& diz) {
   int error = 0;
-  const bool ended = platform::AtEnd(diz, &error);
+  const bool ended = dos::AtEnd(diz, &error);
   platform::StopOnError(error, kWhere);
   return ended;
 }
@@ -39,14 +39,14 @@ void AddEntryLine(std::string& entry, std::string_view lead, std::string_view te
 
 // The whole entry in one write: a reader of files.bbs, or a full disk,
 // never meets half an entry. One that fails is taken back before the stop.
-std::uint64_t WriteEntry(platform::TextFile& bbs, const std::string& entry) {
+std::uint64_t WriteEntry(dos::TextFile& bbs, const std::string& entry) {
   std::uint64_t length = 0;
   bool at_line_start = true;
-  platform::StopOnError(platform::AppendPoint(bbs, &length, &at_line_start), kWhere);
+  platform::StopOnError(dos::AppendPoint(bbs, &length, &at_line_start), kWhere);
   const std::string text = at_line_start ? entry : "\r\n" + entry;
-  if (const int error = platform::WriteText(bbs, text)) {
+  if (const int error = dos::WriteText(bbs, text)) {
     // Best effort: the stop that follows reports the write's own error.
-    platform::CutText(bbs, length);
+    dos::CutText(bbs, length);
     platform::IoStop(error, kWhere);
   }
   return length;
@@ -64,13 +64,13 @@ std::uint64_t AppendFilesBbs(Text<100> value) {
 
   // A description that does not open is logged here; the first read below
   // then ends the run with 104, before anything reaches files.bbs.
-  platform::TextFile diz;
-  if (platform::OpenText("file_id.diz", &diz) != 0) {
+  dos::TextFile diz;
+  if (dos::OpenText("file_id.diz", &diz) != 0) {
     LogLine("ERROR: Hе могу откpыть file_id.diz пpи создании files.bbs"_cp);
   }
-  platform::TextFile bbs;
-  if (platform::AppendText("files.bbs", &bbs) != 0) {
-    platform::StopOnError(platform::CreateText("files.bbs", &bbs), kWhere);
+  dos::TextFile bbs;
+  if (dos::AppendText("files.bbs", &bbs) != 0) {
+    platform::StopOnError(dos::CreateText("files.bbs", &bbs), kWhere);
   }
 
   const Text<255> first = ReadDescriptionLine(diz);
@@ -85,13 +85,13 @@ std::uint64_t AppendFilesBbs(Text<100> value) {
   while (!DescriptionEnded(diz)) AddEntryLine(entry, indent, ReadDescriptionLine(diz));
 
   const std::uint64_t length = WriteEntry(bbs, entry);
-  platform::StopOnError(platform::CloseText(diz), kWhere);
-  platform::StopOnError(platform::CloseText(bbs), kWhere);
+  platform::StopOnError(dos::CloseText(diz), kWhere);
+  platform::StopOnError(dos::CloseText(bbs), kWhere);
   return length;
 }
 
 void CutFilesBbs(std::uint64_t length) {
-  platform::StopOnError(platform::CutTextFile("files.bbs", length), "CutFilesBbs");
+  platform::StopOnError(dos::CutTextFile("files.bbs", length), "CutFilesBbs");
 }
 
 }  // namespace kalvrex

@@ -2,8 +2,8 @@
 // files.bbs entries built from file_id.diz of the current directory.
 #include <cstdint>
 
-#include "base/bounded_text.h"
-#include "base/described_name.h"
+#include "text/bounded_text.h"
+#include "text/described_name.h"
 
 namespace kalvrex {
 

@@ -6,9 +6,9 @@
 #include "archive/archive_kind.h"
 #include "archive/command_table.h"
 #include "archive/run_command.h"
-#include "base/cp866.h"
-#include "base/run_log.h"
-#include "base/settings.h"
+#include "text/cp866.h"
+#include "run/run_log.h"
+#include "run/settings.h"
 #include "dos/dos_file.h"
 
 namespace kalvrex {
@@ -31,10 +31,10 @@ bool DeletePackedFile(const DescribedName& file, const DescribedName& base,
     LogLine(Cat("Файл "_cp, file, " оставлен: архив "_cp, base, ".RAR его не содержит."_cp));
     return false;
   }
-  if (platform::EraseDosFile(file) != 0) {
+  if (dos::EraseDosFile(file) != 0) {
     LogLine(Cat("Не могу удалить "_cp, file, " - возможно отсутствует. (все сделано раньше?)"_cp));
   }
-  platform::RespellDosFile(Cat(base, ".rar"), Cat(base, ".RAR"));
+  dos::RespellDosFile(Cat(base, ".rar"), Cat(base, ".RAR"));
   return true;
 }
 
@@ -56,7 +56,7 @@ void AddToArchives(const DescribedName& file, std::string_view add, const Text<2
     if (IsBlank(add) && IsBlank(header)) continue;
     if (!looked) {
       std::string path;
-      exists = platform::IsDosFile(file, &path);
+      exists = dos::IsDosFile(file, &path);
       looked = true;
     }
     if (!exists) continue;

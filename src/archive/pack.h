@@ -1,7 +1,7 @@
 #pragma once
 // Packing a described file: a plain file into a new BASE.rar, an archive
 // gets file_id.diz and the header added.
-#include "base/bounded_text.h"
+#include "text/bounded_text.h"
 
 namespace kalvrex {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/bounded_text.h"
+#include "text/bounded_text.h"
 
 namespace kalvrex {
 

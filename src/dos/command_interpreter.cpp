@@ -13,7 +13,7 @@
 #include "platform/home.h"
 #include "platform/host.h"
 
-namespace kalvrex::platform {
+namespace kalvrex::dos {
 
 namespace {
 
@@ -39,41 +39,41 @@ std::vector<std::string> SplitAt(std::string_view text, char separator) {
 
 // The interpreter's own messages go where its output goes, so ">nul" drops
 // them as it drops a DOS copy's "File not found".
-void Say(ChildStdout out, const std::string& message) {
-  if (out == ChildStdout::kNull) return;
-  HostConsole().WriteHostLine(message, false);
+void Say(platform::ChildStdout out, const std::string& message) {
+  if (out == platform::ChildStdout::kNull) return;
+  platform::HostConsole().WriteHostLine(message, false);
 }
 
 // A program that is not there is the sysop's to know, whatever ">nul" says.
 void Complain(const std::string& message) {
-  HostConsole().WriteHostLine("COMMAND.COM: " + message, true);
+  platform::HostConsole().WriteHostLine("COMMAND.COM: " + message, true);
 }
 
 int CopyHostFile(const std::string& from, const std::string& to) {
-  FileStatus status;
-  if (const int err = HostFiles().Stat(from, &status); err != 0) return err;
+  platform::FileStatus status;
+  if (const int err = platform::HostFiles().Stat(from, &status); err != 0) return err;
   // Emptying the target first would lose the very file being copied.
-  if (status.is_dir || from == to) return kDosAccessDenied;
-  FileHandle in = kNoFile;
-  if (const int err = HostFiles().Open(from, OpenMode::kRead, &in); err != 0) return err;
-  FileHandle out = kNoFile;
-  int err = HostFiles().Open(to, OpenMode::kCreate, &out);
+  if (status.is_dir || from == to) return platform::kDosAccessDenied;
+  platform::FileHandle in = platform::kNoFile;
+  if (const int err = platform::HostFiles().Open(from, platform::OpenMode::kRead, &in); err != 0) return err;
+  platform::FileHandle out = platform::kNoFile;
+  int err = platform::HostFiles().Open(to, platform::OpenMode::kCreate, &out);
   char buffer[65536];
   while (err == 0) {
     std::size_t got = 0;
-    err = HostFiles().Read(in, buffer, sizeof buffer, &got);
+    err = platform::HostFiles().Read(in, buffer, sizeof buffer, &got);
     if (err != 0 || got == 0) break;
-    err = HostFiles().Write(out, std::string_view(buffer, got));
+    err = platform::HostFiles().Write(out, std::string_view(buffer, got));
   }
-  if (out != kNoFile) {
-    const int close_err = HostFiles().Close(out);
+  if (out != platform::kNoFile) {
+    const int close_err = platform::HostFiles().Close(out);
     if (err == 0) err = close_err;
   }
-  HostFiles().Close(in);
+  platform::HostFiles().Close(in);
   return err;
 }
 
-int RunCopy(const std::vector<std::string>& words, ChildStdout out) {
+int RunCopy(const std::vector<std::string>& words, platform::ChildStdout out) {
   if (words.size() != 3) {
     Say(out, "Required parameter missing");
     return kFailed;
@@ -90,18 +90,18 @@ int RunCopy(const std::vector<std::string>& words, ChildStdout out) {
 
 // The kit first, then PATH; KALVREX_PATH, when set, is the whole list.
 std::vector<std::string> SearchList() {
-  if (const auto list = HostEnv().Get("KALVREX_PATH")) return common::SearchDirs(*list);
+  if (const auto list = platform::HostEnv().Get("KALVREX_PATH")) return common::SearchDirs(*list);
   std::vector<std::string> dirs;
-  if (const std::string kit = KitDirectory(); !kit.empty()) dirs.push_back(kit);
-  if (const auto path = HostEnv().Get("PATH")) {
+  if (const std::string kit = platform::KitDirectory(); !kit.empty()) dirs.push_back(kit);
+  if (const auto path = platform::HostEnv().Get("PATH")) {
     for (auto& dir : common::SearchDirs(*path)) dirs.push_back(std::move(dir));
   }
   return dirs;
 }
 
 bool IsProgramFile(const std::string& host_path) {
-  FileStatus status;
-  return HostFiles().Stat(host_path, &status) == 0 && status.executable;
+  platform::FileStatus status;
+  return platform::HostFiles().Stat(host_path, &status) == 0 && status.executable;
 }
 
 // The host path of the program a command names; empty when none is found.
@@ -126,7 +126,7 @@ std::string FindProgram(const std::string& name) {
   return found.value_or(std::string());
 }
 
-int RunProgram(const std::vector<std::string>& words, ChildStdout out) {
+int RunProgram(const std::vector<std::string>& words, platform::ChildStdout out) {
   const std::string program = FindProgram(words[0]);
   if (program.empty()) {
     Complain("program not found: " + Cp866ToUtf8(words[0]));
@@ -136,7 +136,7 @@ int RunProgram(const std::vector<std::string>& words, ChildStdout out) {
   // several names sees which one it is under its real spelling.
   std::vector<std::string> argv = {program};
   for (std::size_t i = 1; i < words.size(); ++i) argv.push_back(Cp866ToUtf8(words[i]));
-  const ChildOutcome child = RunHostProgram(program, argv, out);
+  const platform::ChildOutcome child = RunHostProgram(program, argv, out);
   if (child.start_error != 0) {
     Complain("cannot start " + program + ": DOS error " + std::to_string(child.start_error));
     return kFailed;
@@ -152,19 +152,19 @@ bool IsBuiltInInterpreter(std::string_view program) {
   return EqualsCaseBlind(name, "COMMAND.COM");
 }
 
-ChildOutcome RunBuiltInInterpreter(std::string_view arguments) {
-  ChildOutcome outcome;
+platform::ChildOutcome RunBuiltInInterpreter(std::string_view arguments) {
+  platform::ChildOutcome outcome;
   const std::size_t start = arguments.find_first_not_of(' ');
   if (start == std::string_view::npos || !EqualsCaseBlind(arguments.substr(start, 2), "/c")) {
     Complain("only \"/c command\" is understood");
     outcome.exit_code = kFailed;
     return outcome;
   }
-  ChildStdout out = ChildStdout::kInherit;
+  platform::ChildStdout out = platform::ChildStdout::kInherit;
   std::vector<std::string> words;
   for (auto& word : SplitAt(arguments.substr(start + 2), ' ')) {
     if (EqualsCaseBlind(word, ">nul")) {
-      out = ChildStdout::kNull;
+      out = platform::ChildStdout::kNull;
     } else {
       words.push_back(std::move(word));
     }
@@ -175,10 +175,10 @@ ChildOutcome RunBuiltInInterpreter(std::string_view arguments) {
   return outcome;
 }
 
-}  // namespace kalvrex::platform
+}  // namespace kalvrex::dos
 
-namespace kalvrex::platform {
+namespace kalvrex::dos {
 
 std::string ProgramFor(std::string_view cp866_name) { return FindProgram(std::string(cp866_name)); }
 
-}  // namespace kalvrex::platform
+}  // namespace kalvrex::dos

@@ -7,9 +7,9 @@
 
 #include "platform/command_runner.h"
 
-namespace kalvrex::platform {
+namespace kalvrex::dos {
 
-ChildOutcome RunBuiltInInterpreter(std::string_view arguments);
+platform::ChildOutcome RunBuiltInInterpreter(std::string_view arguments);
 
 // True when the program text names COMMAND.COM (any case, any directory).
 bool IsBuiltInInterpreter(std::string_view program);
@@ -18,4 +18,4 @@ bool IsBuiltInInterpreter(std::string_view program);
 // (a path as given, else the kit, then PATH or KALVREX_PATH); empty when none.
 std::string ProgramFor(std::string_view cp866_name);
 
-}  // namespace kalvrex::platform
+}  // namespace kalvrex::dos

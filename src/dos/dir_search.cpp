@@ -4,7 +4,7 @@
 #include "platform/dos_error.h"
 #include "platform/host.h"
 
-namespace kalvrex::platform {
+namespace kalvrex::dos {
 
 namespace {
 
@@ -19,17 +19,17 @@ bool EndsInHdr(const std::string& name) {
 
 int FindHeaderFiles(std::vector<std::string>* names) {
   names->clear();
-  const std::string cwd = HostFiles().CurrentDir();
-  if (cwd.empty()) return kDosPathNotFound;
-  std::vector<DirEntry> entries;
-  if (const int err = HostFiles().ListDir(cwd, &entries)) return err;
+  const std::string cwd = platform::HostFiles().CurrentDir();
+  if (cwd.empty()) return platform::kDosPathNotFound;
+  std::vector<platform::DirEntry> entries;
+  if (const int err = platform::HostFiles().ListDir(cwd, &entries)) return err;
   for (const auto& entry : entries) {
     // Every kind of entry counts, directories too, as the DOS search with
     // all attributes set finds them.
     const auto cp866 = common::Utf8ToCp866(entry.name);
     if (cp866 && EndsInHdr(*cp866)) names->push_back(*cp866);
   }
-  return kDosOk;
+  return platform::kDosOk;
 }
 
-}  // namespace kalvrex::platform
+}  // namespace kalvrex::dos

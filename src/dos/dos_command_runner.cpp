@@ -8,13 +8,13 @@
 #include "platform/child_process.h"
 #include "platform/dos_error.h"
 
-namespace kalvrex::platform {
+namespace kalvrex::dos {
 
-ChildOutcome DosCommandRunner::Run(std::string_view program, std::string_view arguments) {
-  ChildOutcome outcome;
+platform::ChildOutcome DosCommandRunner::Run(std::string_view program, std::string_view arguments) {
+  platform::ChildOutcome outcome;
   // An empty COMSPEC names no program: DOS fails the start with "not found".
   if (program.empty()) {
-    outcome.start_error = kDosFileNotFound;
+    outcome.start_error = platform::kDosFileNotFound;
     return outcome;
   }
   if (IsBuiltInInterpreter(program)) return RunBuiltInInterpreter(arguments);
@@ -26,7 +26,7 @@ ChildOutcome DosCommandRunner::Run(std::string_view program, std::string_view ar
   }
   // A DOS child gets its command tail as one text; here it is one argument.
   const std::vector<std::string> argv = {host_path, std::string(arguments)};
-  return RunHostProgram(host_path, argv, ChildStdout::kInherit);
+  return platform::RunHostProgram(host_path, argv, platform::ChildStdout::kInherit);
 }
 
-}  // namespace kalvrex::platform
+}  // namespace kalvrex::dos

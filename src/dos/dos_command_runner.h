@@ -3,11 +3,11 @@
 // other program a host process.
 #include "platform/command_runner.h"
 
-namespace kalvrex::platform {
+namespace kalvrex::dos {
 
-class DosCommandRunner : public CommandRunner {
+class DosCommandRunner : public platform::CommandRunner {
  public:
-  ChildOutcome Run(std::string_view program, std::string_view arguments) override;
+  platform::ChildOutcome Run(std::string_view program, std::string_view arguments) override;
 };
 
-}  // namespace kalvrex::platform
+}  // namespace kalvrex::dos

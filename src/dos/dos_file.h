@@ -6,11 +6,11 @@
 
 #include "platform/file_system.h"
 
-namespace kalvrex::platform {
+namespace kalvrex::dos {
 
 // kCreate makes a new name as written, or reuses the entry that matches it
 // without regard to case; the other modes need the file to exist.
-int OpenDosFile(std::string_view dos_name, OpenMode mode, FileHandle* handle);
+int OpenDosFile(std::string_view dos_name, platform::OpenMode mode, platform::FileHandle* handle);
 int EraseDosFile(std::string_view dos_name);
 // True when DOS_NAME finds (case-blind) a regular file, not a directory, a
 // FIFO or a device; its host path then goes to host_path.
@@ -20,4 +20,4 @@ bool IsDosFile(std::string_view dos_name, std::string* host_path);
 // file of that spelling exists. Case-sensitive readers then find it.
 int RespellDosFile(std::string_view dos_name, std::string_view name);
 
-}  // namespace kalvrex::platform
+}  // namespace kalvrex::dos

@@ -11,7 +11,7 @@
 #include "platform/dos_error.h"
 #include "platform/host.h"
 
-namespace kalvrex::platform {
+namespace kalvrex::dos {
 
 namespace {
 
@@ -24,8 +24,8 @@ std::string JoinHost(const std::string& dir, std::string_view name) {
 }
 
 bool IsDirectory(const std::string& host_path) {
-  FileStatus status;
-  return HostFiles().Stat(host_path, &status) == kDosOk && status.is_dir;
+  platform::FileStatus status;
+  return platform::HostFiles().Stat(host_path, &status) == platform::kDosOk && status.is_dir;
 }
 
 // The host directory of drive X:, absolute and without a final '/'; nothing
@@ -33,9 +33,9 @@ bool IsDirectory(const std::string& host_path) {
 std::optional<std::string> DriveDir(char letter) {
   std::string name = "KALVREX_DRIVE_";
   name += LatinUpper(letter);
-  std::optional<std::string> dir = HostEnv().Get(name);
+  std::optional<std::string> dir = platform::HostEnv().Get(name);
   if (!dir || dir->empty()) return std::nullopt;
-  if (dir->front() != '/') *dir = JoinHost(HostFiles().CurrentDir(), *dir);
+  if (dir->front() != '/') *dir = JoinHost(platform::HostFiles().CurrentDir(), *dir);
   while (dir->size() > 1 && dir->back() == '/') dir->pop_back();
   return dir;
 }
@@ -59,17 +59,17 @@ std::optional<std::string> CurrentDriveDir(const std::string& cwd) {
 // Splits off the start of a DOS path: the host directory it begins in and
 // the components that follow. 0 or a DOS error.
 int StartOf(std::string_view dos_path, std::string* base, std::string_view* rest) {
-  const std::string cwd = HostFiles().CurrentDir();
+  const std::string cwd = platform::HostFiles().CurrentDir();
   const bool has_drive = dos_path.size() >= 2 && dos_path[1] == ':' &&
                          LatinUpper(dos_path[0]) >= 'A' && LatinUpper(dos_path[0]) <= 'Z';
   if (has_drive) {
     const auto dir = DriveDir(dos_path[0]);
-    if (!dir) return kDosInvalidDrive;
+    if (!dir) return platform::kDosInvalidDrive;
     *rest = dos_path.substr(2);
     // "X:name" goes on from the current directory when that lies on X:.
     const bool relative = rest->empty() || !IsSeparator(rest->front());
     *base = relative && !cwd.empty() && Holds(*dir, cwd) ? cwd : *dir;
-    return kDosOk;
+    return platform::kDosOk;
   }
   *rest = dos_path;
   if (dos_path.starts_with('/')) {
@@ -77,10 +77,10 @@ int StartOf(std::string_view dos_path, std::string* base, std::string_view* rest
   } else if (dos_path.starts_with('\\')) {
     *base = CurrentDriveDir(cwd).value_or("/");
   } else {
-    if (cwd.empty()) return kDosPathNotFound;
+    if (cwd.empty()) return platform::kDosPathNotFound;
     *base = cwd;
   }
-  return kDosOk;
+  return platform::kDosOk;
 }
 
 // The names between the separators, trailing blanks dropped, as DOS drops
@@ -104,9 +104,9 @@ std::vector<std::string_view> Components(std::string_view rest) {
 common::CaseBlindAnswer FindComponent(const std::string& dir, std::string_view cp866_name,
                                       bool as_written_missing) {
   const std::string utf8 = common::Cp866ToUtf8(cp866_name);
-  auto answer = HostFiles().FindCaseBlind(dir, utf8, as_written_missing);
+  auto answer = platform::HostFiles().FindCaseBlind(dir, utf8, as_written_missing);
   if (!answer.entry && utf8 != cp866_name) {
-    answer = HostFiles().FindCaseBlind(dir, std::string(cp866_name), false);
+    answer = platform::HostFiles().FindCaseBlind(dir, std::string(cp866_name), false);
   }
   return answer;
 }
@@ -117,7 +117,7 @@ int Resolve(std::string_view dos_path, PathUse use, bool as_written_missing,
             std::string* host_path) {
   // DOS names are ASCIIZ: nothing after a NUL reaches the system.
   dos_path = dos_path.substr(0, dos_path.find('\0'));
-  if (dos_path.empty()) return kDosFileNotFound;
+  if (dos_path.empty()) return platform::kDosFileNotFound;
   std::string dir;
   std::string_view rest;
   if (const int err = StartOf(dos_path, &dir, &rest)) return err;
@@ -127,9 +127,9 @@ int Resolve(std::string_view dos_path, PathUse use, bool as_written_missing,
   if (!as_written_missing && !names.empty() && names.back() != "." && names.back() != "..") {
     std::string as_written = dir;
     for (const auto name : names) as_written = JoinHost(as_written, common::Cp866ToUtf8(name));
-    if (HostFiles().Exists(as_written)) {
+    if (platform::HostFiles().Exists(as_written)) {
       *host_path = std::move(as_written);
-      return kDosOk;
+      return platform::kDosOk;
     }
     // A lone name is missing as written in the very directory it is looked
     // up in: that spelling need not be tried again.
@@ -147,23 +147,23 @@ int Resolve(std::string_view dos_path, PathUse use, bool as_written_missing,
       dir = JoinHost(dir, *found.entry);
       continue;
     }
-    if (!last || !(found.dir_seen || IsDirectory(dir))) return kDosPathNotFound;
-    if (use == PathUse::kExisting) return kDosFileNotFound;
+    if (!last || !(found.dir_seen || IsDirectory(dir))) return platform::kDosPathNotFound;
+    if (use == PathUse::kExisting) return platform::kDosFileNotFound;
     *host_path = JoinHost(dir, common::Cp866ToUtf8(names[i]));
-    return kDosOk;
+    return platform::kDosOk;
   }
-  if (names.empty() && !IsDirectory(dir)) return kDosPathNotFound;
+  if (names.empty() && !IsDirectory(dir)) return platform::kDosPathNotFound;
   if (!names.empty() && (names.back() == "." || names.back() == "..") && !IsDirectory(dir)) {
-    return kDosPathNotFound;
+    return platform::kDosPathNotFound;
   }
   *host_path = dir;
-  return kDosOk;
+  return platform::kDosOk;
 }
 
 }  // namespace
 
 std::string FindEntryCaseBlind(const std::string& host_dir, std::string_view utf8_name) {
-  return HostFiles().FindCaseBlind(host_dir, utf8_name, false).entry.value_or(std::string());
+  return platform::HostFiles().FindCaseBlind(host_dir, utf8_name, false).entry.value_or(std::string());
 }
 
 int ToHostPath(std::string_view dos_path, PathUse use, std::string* host_path) {
@@ -176,34 +176,34 @@ int ToHostPathAfterMiss(std::string_view dos_path, PathUse use, std::string* hos
 
 int AsWrittenHostPath(std::string_view dos_path, std::string* host_path) {
   dos_path = dos_path.substr(0, dos_path.find('\0'));
-  if (dos_path.empty()) return kDosFileNotFound;
+  if (dos_path.empty()) return platform::kDosFileNotFound;
   std::string path;
   std::string_view rest;
   if (const int err = StartOf(dos_path, &path, &rest)) return err;
   for (const auto name : Components(rest)) path = JoinHost(path, common::Cp866ToUtf8(name));
   *host_path = std::move(path);
-  return kDosOk;
+  return platform::kDosOk;
 }
 
 int ChangeDosDir(std::string_view dos_path) {
-  if (dos_path.empty()) return kDosOk;
+  if (dos_path.empty()) return platform::kDosOk;
   // Spelled as written at every step, the lookup's answer: the host says
   // in one call whether it is a directory to go to.
   std::string as_written;
-  if (AsWrittenHostPath(dos_path, &as_written) == 0 && HostFiles().ChangeDir(as_written) == 0) {
+  if (AsWrittenHostPath(dos_path, &as_written) == 0 && platform::HostFiles().ChangeDir(as_written) == 0) {
     // Entered already, but nothing is written there before the lock.
     LockHostWorkDir(as_written, dos_path);
-    return kDosOk;
+    return platform::kDosOk;
   }
   std::string host_path;
   const int err = ToHostPath(dos_path, PathUse::kExisting, &host_path);
   // DOS has no "file not found" for a directory: any miss is a path not found.
-  if (err == kDosFileNotFound) return kDosPathNotFound;
-  if (err != kDosOk) return err;
-  if (!IsDirectory(host_path)) return kDosPathNotFound;
+  if (err == platform::kDosFileNotFound) return platform::kDosPathNotFound;
+  if (err != platform::kDosOk) return err;
+  if (!IsDirectory(host_path)) return platform::kDosPathNotFound;
   LockWorkDir(dos_path);
-  const int changed = HostFiles().ChangeDir(host_path);
-  return changed == kDosFileNotFound ? kDosPathNotFound : changed;
+  const int changed = platform::HostFiles().ChangeDir(host_path);
+  return changed == platform::kDosFileNotFound ? platform::kDosPathNotFound : changed;
 }
 
-}  // namespace kalvrex::platform
+}  // namespace kalvrex::dos

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace kalvrex::platform {
+namespace kalvrex::dos {
 
 enum class PathUse {
   kExisting,  // every component must exist
@@ -40,4 +40,4 @@ int ChangeDosDir(std::string_view dos_path);
 // Empty when nothing matches.
 std::string FindEntryCaseBlind(const std::string& host_dir, std::string_view utf8_name);
 
-}  // namespace kalvrex::platform
+}  // namespace kalvrex::dos

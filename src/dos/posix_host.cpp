@@ -11,18 +11,18 @@
 #include "platform/posix_environment.h"
 #include "platform/posix_file_system.h"
 
-namespace kalvrex::platform {
+namespace kalvrex::dos {
 
 void InstallPosixHost() {
   // A closed pipe on standard output is a failed write (the unchecked-I/O
   // stop), not a silent death by signal.
   ::signal(SIGPIPE, SIG_IGN);
-  static const std::unique_ptr<FileSystem> files = MakePosixFileSystem();
+  static const std::unique_ptr<platform::FileSystem> files = platform::MakePosixFileSystem();
   static DosCommandRunner commands;
-  static PosixConsole console(STDOUT_FILENO, DetectConsoleMode());
-  static PosixClock clock;
-  static PosixEnvironment environment;
-  InstallHost(Host{files.get(), &commands, &console, &clock, &environment});
+  static platform::PosixConsole console(STDOUT_FILENO, platform::DetectConsoleMode());
+  static platform::PosixClock clock;
+  static platform::PosixEnvironment environment;
+  platform::InstallHost(platform::Host{files.get(), &commands, &console, &clock, &environment});
 }
 
-}  // namespace kalvrex::platform
+}  // namespace kalvrex::dos

@@ -2,9 +2,9 @@
 // The POSIX implementations of the host services.
 #include "platform/host.h"
 
-namespace kalvrex::platform {
+namespace kalvrex::dos {
 
 // Installs the POSIX services for the life of the process.
 void InstallPosixHost();
 
-}  // namespace kalvrex::platform
+}  // namespace kalvrex::dos

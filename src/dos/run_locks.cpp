@@ -6,13 +6,13 @@
 #include "platform/dos_error.h"
 #include "platform/host.h"
 
-namespace kalvrex::platform {
+namespace kalvrex::dos {
 
 namespace {
 
 struct HeldLock {
   std::string path;  // host path; empty: none
-  FileHandle handle = kNoFile;
+  platform::FileHandle handle = platform::kNoFile;
 };
 
 bool started = false;
@@ -21,19 +21,19 @@ HeldLock home_lock;
 HeldLock dir_lock;
 
 void Release(HeldLock& lock) {
-  if (lock.handle != kNoFile) HostFiles().Unlock(lock.handle);
+  if (lock.handle != platform::kNoFile) platform::HostFiles().Unlock(lock.handle);
   lock = HeldLock{};
 }
 
 // Tries first, so that the wait can be said before it starts.
 void Take(HeldLock& lock, const std::string& host_path, std::string_view shown_as) {
-  FileHandle handle = kNoFile;
-  int err = HostFiles().Lock(host_path, false, &handle);
-  if (err == kDosLockViolation) {
-    HostConsole().WriteLine(waiting_line + std::string(shown_as));
-    err = HostFiles().Lock(host_path, true, &handle);
+  platform::FileHandle handle = platform::kNoFile;
+  int err = platform::HostFiles().Lock(host_path, false, &handle);
+  if (err == platform::kDosLockViolation) {
+    platform::HostConsole().WriteLine(waiting_line + std::string(shown_as));
+    err = platform::HostFiles().Lock(host_path, true, &handle);
   }
-  if (err == kDosOk) lock = HeldLock{host_path, handle};
+  if (err == platform::kDosOk) lock = HeldLock{host_path, handle};
 }
 
 }  // namespace
@@ -44,14 +44,14 @@ void StartRunLocks(std::string_view waiting_text) {
 }
 
 void LockHome(const std::string& home_file, std::string_view shown_as) {
-  if (!started || home_lock.handle != kNoFile) return;
+  if (!started || home_lock.handle != platform::kNoFile) return;
   Take(home_lock, home_file, shown_as);
 }
 
 void LockWorkDir(std::string_view dos_path) {
   if (!started || dos_path.empty()) return;
   std::string host_path;
-  if (ToHostPath(dos_path, PathUse::kExisting, &host_path) != kDosOk) return;
+  if (ToHostPath(dos_path, PathUse::kExisting, &host_path) != platform::kDosOk) return;
   LockHostWorkDir(std::move(host_path), dos_path);
 }
 
@@ -71,4 +71,4 @@ void EndRunLocks() {
   waiting_line.clear();
 }
 
-}  // namespace kalvrex::platform
+}  // namespace kalvrex::dos

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace kalvrex::platform {
+namespace kalvrex::dos {
 
 // Set once at the start of a run: from now on ChangeDosDir and
 // LockWorkDir take the directory lock. waiting_text (CP866) goes on the
@@ -31,4 +31,4 @@ void LockHostWorkDir(std::string host_path, std::string_view shown_as);
 // anyway when the process ends).
 void EndRunLocks();
 
-}  // namespace kalvrex::platform
+}  // namespace kalvrex::dos

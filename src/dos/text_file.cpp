@@ -6,7 +6,7 @@
 #include "platform/dos_error.h"
 #include "platform/host.h"
 
-namespace kalvrex::platform {
+namespace kalvrex::dos {
 
 namespace {
 
@@ -14,7 +14,7 @@ constexpr char kCtrlZ = '\x1A';
 constexpr std::size_t kChunk = 64 * 1024;
 constexpr std::uint64_t kAppendTail = 128;  // how far back a closing Ctrl-Z is looked for
 
-int OpenHost(std::string_view dos_name, OpenMode mode, TextFile* file) {
+int OpenHost(std::string_view dos_name, platform::OpenMode mode, TextFile* file) {
   *file = TextFile{};
   return OpenDosFile(dos_name, mode, &file->handle);
 }
@@ -22,38 +22,38 @@ int OpenHost(std::string_view dos_name, OpenMode mode, TextFile* file) {
 // Makes sure an unread byte is buffered; *more is false at the end of data.
 int Fill(TextFile& file, bool* more) {
   *more = false;
-  if (file.ended) return kDosOk;
+  if (file.ended) return platform::kDosOk;
   if (file.pos < file.buffer.size()) {
     *more = true;
-    return kDosOk;
+    return platform::kDosOk;
   }
   file.buffer.resize(kChunk);
   file.pos = 0;
   std::size_t got = 0;
-  const int err = HostFiles().Read(file.handle, file.buffer.data(), kChunk, &got);
-  file.buffer.resize(err == kDosOk ? got : 0);
-  if (err != kDosOk) return err;
+  const int err = platform::HostFiles().Read(file.handle, file.buffer.data(), kChunk, &got);
+  file.buffer.resize(err == platform::kDosOk ? got : 0);
+  if (err != platform::kDosOk) return err;
   if (got == 0) {
     file.ended = true;
-    return kDosOk;
+    return platform::kDosOk;
   }
   *more = true;
-  return kDosOk;
+  return platform::kDosOk;
 }
 
-bool Readable(const TextFile& file) { return file.handle != kNoFile && file.for_input; }
+bool Readable(const TextFile& file) { return file.handle != platform::kNoFile && file.for_input; }
 
 // The end of the text in a file's last bytes, read from where the file is
 // positioned (start): where its first Ctrl-Z is.
 // *read_all: the file is positioned at size, every byte of the tail read.
-int ClosingMarkAt(FileHandle handle, std::uint64_t start, std::uint64_t size, std::uint64_t* end,
+int ClosingMarkAt(platform::FileHandle handle, std::uint64_t start, std::uint64_t size, std::uint64_t* end,
                   bool* read_all) {
   *end = size;
   char tail[kAppendTail];
   std::size_t have = 0;
   while (have < size - start) {
     std::size_t got = 0;
-    if (const int err = HostFiles().Read(handle, tail + have, size - start - have, &got))
+    if (const int err = platform::HostFiles().Read(handle, tail + have, size - start - have, &got))
       return err;
     if (got == 0) break;
     have += got;
@@ -61,42 +61,42 @@ int ClosingMarkAt(FileHandle handle, std::uint64_t start, std::uint64_t size, st
   *read_all = have == size - start;
   const char* mark = std::find(tail, tail + have, kCtrlZ);
   if (mark != tail + have) *end = start + static_cast<std::uint64_t>(mark - tail);
-  return kDosOk;
+  return platform::kDosOk;
 }
 
-int PositionForAppend(FileHandle handle) {
+int PositionForAppend(platform::FileHandle handle) {
   std::uint64_t size = 0;
-  if (const int err = HostFiles().SeekBeforeEnd(handle, kAppendTail, &size)) return err;
+  if (const int err = platform::HostFiles().SeekBeforeEnd(handle, kAppendTail, &size)) return err;
   const std::uint64_t start = size - std::min(size, kAppendTail);
   std::uint64_t end = size;
   bool read_all = false;
   if (const int err = ClosingMarkAt(handle, start, size, &end, &read_all)) return err;
   // Reading the tail left the file at its end; only a cut moves it back.
-  if (end == size && read_all) return kDosOk;
+  if (end == size && read_all) return platform::kDosOk;
   if (end < size) {
-    if (const int err = HostFiles().Truncate(handle, end)) return err;
+    if (const int err = platform::HostFiles().Truncate(handle, end)) return err;
   }
-  return HostFiles().Seek(handle, end);
+  return platform::HostFiles().Seek(handle, end);
 }
 
 }  // namespace
 
 int OpenText(std::string_view dos_name, TextFile* file) {
-  const int err = OpenHost(dos_name, OpenMode::kRead, file);
-  file->for_input = err == kDosOk;
+  const int err = OpenHost(dos_name, platform::OpenMode::kRead, file);
+  file->for_input = err == platform::kDosOk;
   return err;
 }
 
 int CreateText(std::string_view dos_name, TextFile* file) {
-  return OpenHost(dos_name, OpenMode::kCreate, file);
+  return OpenHost(dos_name, platform::OpenMode::kCreate, file);
 }
 
 namespace {
 
 int PositionOpenedForAppend(TextFile* file) {
   const int err = PositionForAppend(file->handle);
-  if (err != kDosOk) {
-    HostFiles().Close(file->handle);
+  if (err != platform::kDosOk) {
+    platform::HostFiles().Close(file->handle);
     *file = TextFile{};
   }
   return err;
@@ -105,14 +105,14 @@ int PositionOpenedForAppend(TextFile* file) {
 }  // namespace
 
 int AppendText(std::string_view dos_name, TextFile* file) {
-  if (const int err = OpenHost(dos_name, OpenMode::kReadWrite, file)) return err;
+  if (const int err = OpenHost(dos_name, platform::OpenMode::kReadWrite, file)) return err;
   return PositionOpenedForAppend(file);
 }
 
 int AppendHostText(const std::string& host_path, TextFile* file) {
   *file = TextFile{};
-  if (const int err = HostFiles().Open(host_path, OpenMode::kReadWrite, &file->handle)) {
-    file->handle = kNoFile;
+  if (const int err = platform::HostFiles().Open(host_path, platform::OpenMode::kReadWrite, &file->handle)) {
+    file->handle = platform::kNoFile;
     return err;
   }
   return PositionOpenedForAppend(file);
@@ -120,11 +120,11 @@ int AppendHostText(const std::string& host_path, TextFile* file) {
 
 int ReadLine(TextFile& file, std::string* line, std::size_t capacity) {
   line->clear();
-  if (!Readable(file)) return kDosNotOpenForInput;
+  if (!Readable(file)) return platform::kDosNotOpenForInput;
   for (;;) {
     bool more = false;
     if (const int err = Fill(file, &more)) return err;
-    if (!more) return kDosOk;  // the last line had no line end
+    if (!more) return platform::kDosOk;  // the last line had no line end
     const char* begin = file.buffer.data() + file.pos;
     const char* end = file.buffer.data() + file.buffer.size();
     const char* stop =
@@ -136,30 +136,30 @@ int ReadLine(TextFile& file, std::string* line, std::size_t capacity) {
     if (stop == end) continue;
     if (*stop == kCtrlZ) {
       file.ended = true;
-      return kDosOk;
+      return platform::kDosOk;
     }
     ++file.pos;  // the CR or bare LF; an LF right after a CR belongs to its line end
-    if (*stop == '\n') return kDosOk;
+    if (*stop == '\n') return platform::kDosOk;
     if (const int err = Fill(file, &more)) return err;
     if (more && file.buffer[file.pos] == '\n') ++file.pos;
-    return kDosOk;
+    return platform::kDosOk;
   }
 }
 
 bool AtEnd(TextFile& file, int* error) {
-  int err = Readable(file) ? kDosOk : kDosNotOpenForInput;
+  int err = Readable(file) ? platform::kDosOk : platform::kDosNotOpenForInput;
   bool more = false;
-  if (err == kDosOk) err = Fill(file, &more);
+  if (err == platform::kDosOk) err = Fill(file, &more);
   if (error != nullptr) *error = err;
-  if (err != kDosOk || !more) return true;
+  if (err != platform::kDosOk || !more) return true;
   if (file.buffer[file.pos] != kCtrlZ) return false;
   file.ended = true;
   return true;
 }
 
 int WriteText(TextFile& file, std::string_view text) {
-  if (file.handle == kNoFile || file.for_input) return kDosNotOpenForOutput;
-  return HostFiles().Write(file.handle, text);
+  if (file.handle == platform::kNoFile || file.for_input) return platform::kDosNotOpenForOutput;
+  return platform::HostFiles().Write(file.handle, text);
 }
 
 int WriteLine(TextFile& file, std::string_view text) {
@@ -174,37 +174,37 @@ int WriteLine(TextFile& file, std::string_view text) {
 int AppendPoint(TextFile& file, std::uint64_t* length, bool* at_line_start) {
   *length = 0;
   *at_line_start = true;
-  if (file.handle == kNoFile || file.for_input) return kDosNotOpenForOutput;
-  if (const int err = HostFiles().Size(file.handle, length)) return err;
-  if (*length == 0) return kDosOk;
+  if (file.handle == platform::kNoFile || file.for_input) return platform::kDosNotOpenForOutput;
+  if (const int err = platform::HostFiles().Size(file.handle, length)) return err;
+  if (*length == 0) return platform::kDosOk;
   const std::uint64_t start = *length - std::min<std::uint64_t>(*length, 2);
-  if (const int err = HostFiles().Seek(file.handle, start)) return err;
+  if (const int err = platform::HostFiles().Seek(file.handle, start)) return err;
   char tail[2] = {};
   std::size_t got = 0;
-  if (const int err = HostFiles().Read(file.handle, tail, *length - start, &got)) return err;
+  if (const int err = platform::HostFiles().Read(file.handle, tail, *length - start, &got)) return err;
   *at_line_start = got == 2 && tail[0] == '\r' && tail[1] == '\n';
-  return HostFiles().Seek(file.handle, *length);
+  return platform::HostFiles().Seek(file.handle, *length);
 }
 
 int CutText(TextFile& file, std::uint64_t length) {
-  if (file.handle == kNoFile || file.for_input) return kDosNotOpenForOutput;
-  if (const int err = HostFiles().Truncate(file.handle, length)) return err;
-  return HostFiles().Seek(file.handle, length);
+  if (file.handle == platform::kNoFile || file.for_input) return platform::kDosNotOpenForOutput;
+  if (const int err = platform::HostFiles().Truncate(file.handle, length)) return err;
+  return platform::HostFiles().Seek(file.handle, length);
 }
 
 int CutTextFile(std::string_view dos_name, std::uint64_t length) {
-  FileHandle handle = kNoFile;
-  if (const int err = OpenDosFile(dos_name, OpenMode::kReadWrite, &handle)) return err;
-  const int err = HostFiles().Truncate(handle, length);
-  const int close_err = HostFiles().Close(handle);
-  return err != kDosOk ? err : close_err;
+  platform::FileHandle handle = platform::kNoFile;
+  if (const int err = OpenDosFile(dos_name, platform::OpenMode::kReadWrite, &handle)) return err;
+  const int err = platform::HostFiles().Truncate(handle, length);
+  const int close_err = platform::HostFiles().Close(handle);
+  return err != platform::kDosOk ? err : close_err;
 }
 
 int CloseText(TextFile& file) {
-  if (file.handle == kNoFile) return kDosOk;
-  const int err = HostFiles().Close(file.handle);
+  if (file.handle == platform::kNoFile) return platform::kDosOk;
+  const int err = platform::HostFiles().Close(file.handle);
   file = TextFile{};
   return err;
 }
 
-}  // namespace kalvrex::platform
+}  // namespace kalvrex::dos

@@ -10,10 +10,10 @@
 
 #include "platform/file_system.h"
 
-namespace kalvrex::platform {
+namespace kalvrex::dos {
 
 struct TextFile {
-  FileHandle handle = kNoFile;
+  platform::FileHandle handle = platform::kNoFile;
   bool for_input = false;
   bool ended = false;  // end of data or Ctrl-Z seen
   std::string buffer;  // read-ahead
@@ -49,4 +49,4 @@ int CutText(TextFile& file, std::uint64_t length);
 int CutTextFile(std::string_view dos_name, std::uint64_t length);
 int CloseText(TextFile& file);
 
-}  // namespace kalvrex::platform
+}  // namespace kalvrex::dos

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/exit_codes.h"
+#include "text/exit_codes.h"
 #include "platform/console.h"
 #include "platform/host.h"
 

@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "base/cp866.h"
-#include "base/settings.h"
-#include "base/text_ops.h"
+#include "text/cp866.h"
+#include "run/settings.h"
+#include "text/text_ops.h"
 #include "keyfile/keyword_file.h"
 
 namespace kalvrex {

@@ -3,8 +3,8 @@
 #include <span>
 #include <string_view>
 
-#include "base/bounded_text.h"
-#include "base/settings.h"
+#include "text/bounded_text.h"
+#include "run/settings.h"
 
 namespace kalvrex {
 

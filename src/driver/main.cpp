@@ -7,7 +7,7 @@
 #include "dos/posix_host.h"
 
 int main(int argc, char** argv) {
-  kalvrex::platform::InstallPosixHost();
+  kalvrex::dos::InstallPosixHost();
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];

@@ -3,10 +3,10 @@
 #include <array>
 #include <optional>
 
-#include "base/cp866.h"
-#include "base/run_log.h"
-#include "base/settings.h"
-#include "base/text_ops.h"
+#include "text/cp866.h"
+#include "run/run_log.h"
+#include "run/settings.h"
+#include "text/text_ops.h"
 #include "common/codepage.h"
 #include "dos/dos_path.h"
 #include "dos/run_locks.h"
@@ -60,7 +60,7 @@ void ShowUsage(std::string_view first) {
 }
 
 void EnterDir(std::string_view dir, std::string_view location) {
-  platform::StopOnError(platform::ChangeDosDir(dir), location);
+  platform::StopOnError(dos::ChangeDosDir(dir), location);
 }
 
 // The home as a CP866 text; a host name without a CP866 form is kept as bytes.
@@ -75,11 +75,11 @@ Text<255> HostHome() {
 
 // The home's lock is on its log, the one file every run of the home rewrites.
 void LockHome() {
-  platform::StartRunLocks("Ждем окончания другого запуска : "_cp);
+  dos::StartRunLocks("Ждем окончания другого запуска : "_cp);
   const std::string log = Cat(HomeDir, "kalvrex.log");
   std::string log_file;
-  if (platform::ToHostPath(log, platform::PathUse::kCreate, &log_file) == 0) {
-    platform::LockHome(log_file, log);
+  if (dos::ToHostPath(log, dos::PathUse::kCreate, &log_file) == 0) {
+    dos::LockHome(log_file, log);
   }
 }
 
@@ -213,7 +213,7 @@ int RunProgram(const std::vector<std::string>& args) {
   } catch (const platform::RunEnded& end) {
     exit_code = end.exit_code;
   }
-  platform::EndRunLocks();
+  dos::EndRunLocks();
   return exit_code;
 }
 

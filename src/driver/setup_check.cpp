@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "base/cp866.h"
-#include "base/settings.h"
-#include "base/text_ops.h"
+#include "text/cp866.h"
+#include "run/settings.h"
+#include "text/text_ops.h"
 #include "common/case_blind.h"
 #include "common/child_start.h"
 #include "common/codepage.h"
@@ -146,7 +146,7 @@ std::optional<std::string> HostDirToCreate(std::string_view dos_dir) {
   while (!dos.empty() && (dos.back() == '\\' || dos.back() == '/')) dos.pop_back();
   while (!dos.empty()) {
     std::string host;
-    if (platform::ToHostPath(dos, platform::PathUse::kExisting, &host) == 0) {
+    if (dos::ToHostPath(dos, dos::PathUse::kExisting, &host) == 0) {
       host = std::filesystem::path(host).lexically_normal().string();
       if (host.size() > 1 && host.back() == '/') host.pop_back();
       return Cat(FromHost(host), rest);
@@ -177,7 +177,7 @@ std::string DirFix(std::string_view dos_dir, int error, std::string_view where) 
 bool CheckDir(std::string_view label, std::string_view dos_dir, std::string_view where,
               Problems& problems) {
   std::string shown = Cat("  ", label, "  ", dos_dir, " -> ");
-  const int error = platform::ChangeDosDir(dos_dir);
+  const int error = dos::ChangeDosDir(dos_dir);
   if (error != 0) {
     Say(Cat(shown, error == platform::kDosInvalidDrive ? "drive not mapped" : "not found"));
     Problem(problems,
@@ -196,7 +196,7 @@ bool CheckDir(std::string_view label, std::string_view dos_dir, std::string_view
 }
 
 void EnterOrStop(std::string_view dir) {
-  platform::StopOnError(platform::ChangeDosDir(dir), "check");
+  platform::StopOnError(dos::ChangeDosDir(dir), "check");
 }
 
 // The scan plan of "kalvrex /h", each directory entered from where the run
@@ -277,12 +277,12 @@ void CheckArchivers(Problems& problems) {
             "unset COMSPEC to use the built-in interpreter");
     return;
   }
-  if (comspec && !platform::IsBuiltInInterpreter(FromHost(*comspec))) {
+  if (comspec && !dos::IsBuiltInInterpreter(FromHost(*comspec))) {
     // Resolved as the runner resolves it: a DOS path of a program.
     std::string host;
     platform::FileStatus status;
     const bool there =
-        platform::ToHostPath(FromHost(*comspec), platform::PathUse::kExisting, &host) == 0 &&
+        dos::ToHostPath(FromHost(*comspec), dos::PathUse::kExisting, &host) == 0 &&
         platform::HostFiles().Stat(host, &status) == 0 && !status.is_dir;
     Say(Cat("Archivers: every command goes to COMSPEC ", FromHost(*comspec),
             there ? "" : "  (not found)"));
@@ -294,7 +294,7 @@ void CheckArchivers(Problems& problems) {
   }
   Say("Archivers (the built-in COMMAND.COM: the kit first, then PATH, or KALVREX_PATH):");
   for (const std::string_view name : {"rar", "ha", "arj", "lha", "pkunzip", "pkzip"}) {
-    const std::string path = platform::ProgramFor(name);
+    const std::string path = dos::ProgramFor(name);
     Say(Cat("  ", name, std::string(9 - name.size(), ' '),
             path.empty() ? std::string("not found") : Cat(FromHost(path), ProgramPlace(path))));
     if (path.empty()) {
@@ -325,7 +325,7 @@ bool CheckHome(Problems& problems) {
     return false;
   }
   HomeDir = Text<255>(FromHost(home));
-  if (platform::ChangeDosDir(HomeDir) != 0) {
+  if (dos::ChangeDosDir(HomeDir) != 0) {
     Problem(problems, Cat("the home ", FromHost(home), " is not a directory"),
             env ? "set KALVREX_HOME to the directory that holds kalvrex.cfg"
                 : "set KALVREX_HOME, or put kalvrex.cfg beside the program");

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "base/cp866.h"
-#include "base/run_log.h"
-#include "base/text_ops.h"
+#include "text/cp866.h"
+#include "run/run_log.h"
+#include "text/text_ops.h"
 #include "dos/dos_file.h"
 #include "header/refused_name.h"
 #include "platform/host.h"
@@ -20,7 +20,7 @@ DescribedFile CheckDescribedFile(const DescribedName& name, std::string_view hea
   // archiver reading it would wait for ever.
   const std::string_view shown = WithoutTrailingBlanks(name.view());
   std::string path;
-  if (!platform::IsDosFile(name, &path)) {
+  if (!dos::IsDosFile(name, &path)) {
     LogLine(Cat("Файл "_cp, shown, " не найден: "_cp, header_name, " оставлен."_cp));
     return DescribedFile::kWaiting;
   }

@@ -3,7 +3,7 @@
 // arrives before its file, or while a mailer is still receiving it.
 #include <string_view>
 
-#include "base/described_name.h"
+#include "text/described_name.h"
 
 namespace kalvrex {
 

@@ -3,10 +3,10 @@
 #include <optional>
 
 #include "archive/run_command.h"
-#include "base/cp866.h"
-#include "base/run_log.h"
-#include "base/settings.h"
-#include "base/text_ops.h"
+#include "text/cp866.h"
+#include "run/run_log.h"
+#include "run/settings.h"
+#include "text/text_ops.h"
 #include "dos/dos_path.h"
 #include "dos/run_locks.h"
 #include "keyfile/box_line.h"
@@ -61,11 +61,11 @@ void EnterEchoDir(Text<100> area_tag, Text<12> keyword_file_name) {
   AddBackslash(dir);
   TrimLeft(dir);
   // The area is locked before the copy writes into it.
-  platform::LockWorkDir(dir);
+  dos::LockWorkDir(dir);
   // The interpreter's word on the copy is discarded, as is its result.
   RunCommand(ComSpec(), Cat("/c copy ", HomeDir, "file_id.diz ", dir, "file_id.diz >nul"));
   LogLine(Cat("Переход в каталог эхи: "_cp, "\"", area_tag, "\"", " - ", dir));
-  platform::StopOnError(platform::ChangeDosDir(dir), "EnterEchoDir");
+  platform::StopOnError(dos::ChangeDosDir(dir), "EnterEchoDir");
 }
 
 }  // namespace kalvrex

@@ -1,6 +1,6 @@
 #pragma once
 // Entering the directory of an echo area for a saved header record.
-#include "base/bounded_text.h"
+#include "text/bounded_text.h"
 
 namespace kalvrex {
 

@@ -1,8 +1,8 @@
 #include "header/header_file.h"
 
-#include "base/cp866.h"
-#include "base/run_log.h"
-#include "base/settings.h"
+#include "text/cp866.h"
+#include "run/run_log.h"
+#include "run/settings.h"
 #include "dos/text_file.h"
 #include "header/header_lines.h"
 #include "platform/run_stop.h"
@@ -22,31 +22,31 @@ HeaderFileLine FailHeaderMissing(std::string_view header_name) {
   return {"", kHeaderDoesNotOpen};
 }
 
-HeaderFileLine FailNoFileLine(std::string_view header_name, platform::TextFile& header) {
+HeaderFileLine FailNoFileLine(std::string_view header_name, dos::TextFile& header) {
   const std::string message = Cat("ERROR : файл "_cp, header_name, " имеет неправельный формат"_cp);
   ConsoleLine(message);
   LogLine(message);
-  platform::StopOnError(platform::CloseText(header), "HeaderFileName");
+  platform::StopOnError(dos::CloseText(header), "HeaderFileName");
   return {"", kNoFileLine};
 }
 
 // One description line, and the area line after it when WriteFr asks.
-void WriteSubject(platform::TextFile& diz, std::string_view subject, const Text<255>& area_text) {
-  platform::StopOnError(platform::WriteLine(diz, subject), "WriteDescription");
+void WriteSubject(dos::TextFile& diz, std::string_view subject, const Text<255>& area_text) {
+  platform::StopOnError(dos::WriteLine(diz, subject), "WriteDescription");
   if (IsYes(Settings.WriteFr)) {
-    platform::StopOnError(platform::WriteLine(diz, Cat(" ", area_text)), "WriteDescription");
+    platform::StopOnError(dos::WriteLine(diz, Cat(" ", area_text)), "WriteDescription");
   }
 }
 
 }  // namespace
 
 HeaderFileLine HeaderFileName(std::string_view header_name) {
-  platform::TextFile header;
-  if (platform::OpenText(header_name, &header) != 0) return FailHeaderMissing(header_name);
+  dos::TextFile header;
+  if (dos::OpenText(header_name, &header) != 0) return FailHeaderMissing(header_name);
   Text<100> line;
   while (NextLine(header, line, "HeaderFileName")) {
     if (line.Contains(kFileLabel)) {
-      platform::StopOnError(platform::CloseText(header), "HeaderFileName");
+      platform::StopOnError(dos::CloseText(header), "HeaderFileName");
       return {UsedName(LabelValue(line)), 0};
     }
   }
@@ -55,10 +55,10 @@ HeaderFileLine HeaderFileName(std::string_view header_name) {
 
 Text<100> WriteDescription(std::string_view header_name, Text<100> from_text, Text<100> file_name) {
   Text<255> area_text;
-  platform::TextFile header;
-  if (platform::OpenText(header_name, &header) != 0) FailHdrOpen();
-  platform::TextFile diz;
-  if (platform::CreateText("file_id.diz", &diz) != 0) FailDizCreate();
+  dos::TextFile header;
+  if (dos::OpenText(header_name, &header) != 0) FailHdrOpen();
+  dos::TextFile diz;
+  if (dos::CreateText("file_id.diz", &diz) != 0) FailDizCreate();
   Text<255> line;
   // Each test sees the line as the test before it left it.
   while (NextLine(header, line, "WriteDescription")) {
@@ -78,8 +78,8 @@ Text<100> WriteDescription(std::string_view header_name, Text<100> from_text, Te
   }
   // A header without a file line: the description holds what was read and
   // the name stays as it came.
-  platform::StopOnError(platform::CloseText(header), "WriteDescription");
-  platform::StopOnError(platform::CloseText(diz), "WriteDescription");
+  platform::StopOnError(dos::CloseText(header), "WriteDescription");
+  platform::StopOnError(dos::CloseText(diz), "WriteDescription");
   return file_name;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Reading one header file: "Area:", "Subj:" and "File:" lines.
-#include "base/bounded_text.h"
-#include "base/described_name.h"
+#include "text/bounded_text.h"
+#include "text/described_name.h"
 
 namespace kalvrex {
 

@@ -4,7 +4,7 @@
 // value is the line without its first 8 characters, whatever they are.
 #include <string_view>
 
-#include "base/bounded_text.h"
+#include "text/bounded_text.h"
 #include "platform/run_stop.h"
 #include "dos/text_file.h"
 
@@ -22,13 +22,13 @@ Text<N> LabelValue(const Text<N>& line) {
 // Reads the next line into line, cut to its capacity; false at the end of
 // the text. Reading is unchecked I/O: a failure stops the run.
 template <std::size_t N>
-bool NextLine(platform::TextFile& file, Text<N>& line, std::string_view where) {
+bool NextLine(dos::TextFile& file, Text<N>& line, std::string_view where) {
   int error = 0;
-  const bool at_end = platform::AtEnd(file, &error);
+  const bool at_end = dos::AtEnd(file, &error);
   platform::StopOnError(error, where);
   if (at_end) return false;
   std::string text;
-  platform::StopOnError(platform::ReadLine(file, &text, N), where);
+  platform::StopOnError(dos::ReadLine(file, &text, N), where);
   line = Text<N>(text);
   return true;
 }

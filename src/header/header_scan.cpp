@@ -7,9 +7,9 @@
 #include "archive/extract.h"
 #include "archive/files_bbs.h"
 #include "archive/pack.h"
-#include "base/cp866.h"
-#include "base/run_log.h"
-#include "base/settings.h"
+#include "text/cp866.h"
+#include "run/run_log.h"
+#include "run/settings.h"
 #include "dos/dir_search.h"
 #include "dos/dos_file.h"
 #include "dos/dos_path.h"
@@ -30,7 +30,7 @@ namespace {
 }
 
 void EraseHeader(const std::string& header_name) {
-  if (platform::EraseDosFile(header_name) != 0) {
+  if (dos::EraseDosFile(header_name) != 0) {
     ReportError(Cat("ERROR : нет доступа к файлу : "_cp, header_name));
   }
 }
@@ -92,10 +92,10 @@ int ProcessHeader(const std::string& header_name) {
 }  // namespace
 
 int ScanHeaderDir(Text<100> dir) {
-  if (platform::ChangeDosDir(dir) != 0) FailEnterDir(dir);
+  if (dos::ChangeDosDir(dir) != 0) FailEnterDir(dir);
   // A search that fails, or finds nothing, ends the scan without a word.
   std::vector<std::string> header_names;
-  platform::FindHeaderFiles(&header_names);
+  dos::FindHeaderFiles(&header_names);
   int first_problem = 0;
   for (const std::string& header_name : header_names) {
     const int problem = ProcessHeader(header_name);

@@ -1,6 +1,6 @@
 #pragma once
 // Processing every *.hdr of one directory.
-#include "base/bounded_text.h"
+#include "text/bounded_text.h"
 
 namespace kalvrex {
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "base/bounded_text.h"
-#include "base/cp866.h"
-#include "base/run_log.h"
-#include "base/settings.h"
+#include "text/bounded_text.h"
+#include "text/cp866.h"
+#include "run/run_log.h"
+#include "run/settings.h"
 #include "common/case_blind.h"
 #include "common/codepage.h"
 #include "platform/host.h"

@@ -5,9 +5,9 @@
 #include "archive/extract.h"
 #include "archive/files_bbs.h"
 #include "archive/pack.h"
-#include "base/cp866.h"
-#include "base/run_log.h"
-#include "base/settings.h"
+#include "text/cp866.h"
+#include "run/run_log.h"
+#include "run/settings.h"
 #include "dos/dos_path.h"
 #include "dos/text_file.h"
 #include "header/described_file.h"
@@ -46,7 +46,7 @@ void NoteProblem(SavedWalk& walk, int problem) {
   if (walk.first_problem == 0) walk.first_problem = problem;
 }
 
-void GoTo(std::string_view dir) { platform::StopOnError(platform::ChangeDosDir(dir), kWhere); }
+void GoTo(std::string_view dir) { platform::StopOnError(dos::ChangeDosDir(dir), kWhere); }
 
 void EnterRecordArea(const SavedWalk& walk) {
   if (IsYes(Settings.UseAUUEcfg)) {
@@ -59,12 +59,12 @@ void EnterRecordArea(const SavedWalk& walk) {
 }
 
 void WriteRecordDescription(const SavedWalk& walk) {
-  platform::TextFile diz;
-  platform::StopOnError(platform::CreateText("file_id.diz", &diz), kWhere);
-  platform::StopOnError(platform::WriteLine(diz, walk.subject), kWhere);
+  dos::TextFile diz;
+  platform::StopOnError(dos::CreateText("file_id.diz", &diz), kWhere);
+  platform::StopOnError(dos::WriteLine(diz, walk.subject), kWhere);
   if (IsYes(Settings.WriteFr))
-    platform::StopOnError(platform::WriteLine(diz, walk.area_line), kWhere);
-  platform::StopOnError(platform::CloseText(diz), kWhere);
+    platform::StopOnError(dos::WriteLine(diz, walk.area_line), kWhere);
+  platform::StopOnError(dos::CloseText(diz), kWhere);
 }
 
 // A record's name from the network is refused before the record is routed,
@@ -119,9 +119,9 @@ void TakeLine(SavedWalk& walk, Text<100> line) {
 
 // HomeDir gets an empty file_id.diz, which routing copies into each area.
 void PrepareEmptyDescription() {
-  platform::TextFile diz;
-  if (platform::CreateText("file_id.diz", &diz) != 0) FailDizCreate();
-  platform::StopOnError(platform::CloseText(diz), kWhere);
+  dos::TextFile diz;
+  if (dos::CreateText("file_id.diz", &diz) != 0) FailDizCreate();
+  platform::StopOnError(dos::CloseText(diz), kWhere);
 }
 
 }  // namespace
@@ -130,12 +130,12 @@ int ProcessSavedHeaders(Text<255> saved_name, Text<100> from_text) {
   SavedWalk walk;
   walk.from_text = from_text;
   walk.saved_name = saved_name;
-  platform::TextFile saved;
-  platform::StopOnError(platform::OpenText(saved_name, &saved), kWhere);
+  dos::TextFile saved;
+  platform::StopOnError(dos::OpenText(saved_name, &saved), kWhere);
   PrepareEmptyDescription();
   Text<100> line;
   while (NextLine(saved, line, kWhere)) TakeLine(walk, line);
-  platform::StopOnError(platform::CloseText(saved), kWhere);
+  platform::StopOnError(dos::CloseText(saved), kWhere);
   if (walk.found_count < 2) {
     ReportError(Cat("ERROR : файл "_cp, saved_name, " не содержит записаных hdr файлов"_cp));
     NoteProblem(walk, kNoRecords);

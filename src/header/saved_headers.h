@@ -1,6 +1,6 @@
 #pragma once
 // Processing a saved-headers file, each record in its echo area's directory.
-#include "base/bounded_text.h"
+#include "text/bounded_text.h"
 
 namespace kalvrex {
 

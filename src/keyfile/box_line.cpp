@@ -1,7 +1,7 @@
 #include "keyfile/box_line.h"
 
-#include "base/settings.h"
-#include "base/text_ops.h"
+#include "run/settings.h"
+#include "text/text_ops.h"
 
 namespace kalvrex {
 

@@ -1,7 +1,7 @@
 #pragma once
 // filebox lines: "filebox TAG DIR". The box line is the value as CfgGetNth
 // gives it, upper-cased, leading blanks removed: "TAG DIR".
-#include "base/bounded_text.h"
+#include "text/bounded_text.h"
 
 namespace kalvrex {
 

@@ -70,16 +70,16 @@ bool SameFile(const platform::FileStatus& a, const platform::FileStatus& b) {
 // file beforehand.
 template <typename Visit>
 void ForEachCfgLine(const Text<12>& file_name, Visit visit) {
-  platform::TextFile file;
-  platform::StopOnError(platform::OpenText(file_name, &file), "CfgReader");
+  dos::TextFile file;
+  platform::StopOnError(dos::OpenText(file_name, &file), "CfgReader");
   std::string line;
   int error = 0;
-  for (int number = 1; !platform::AtEnd(file, &error); ++number) {
-    platform::StopOnError(platform::ReadLine(file, &line, kLineCapacity), "CfgReader");
+  for (int number = 1; !dos::AtEnd(file, &error); ++number) {
+    platform::StopOnError(dos::ReadLine(file, &line, kLineCapacity), "CfgReader");
     if (!IsCommentOrEmpty(line)) visit(number, line);
   }
   platform::StopOnError(error, "CfgReader");
-  platform::StopOnError(platform::CloseText(file), "CfgReader");
+  platform::StopOnError(dos::CloseText(file), "CfgReader");
 }
 
 void ReadLines(const Text<12>& file_name, std::vector<std::string>* lines) {
@@ -96,9 +96,9 @@ ReadKeywordFile& Current(const Text<12>& file_name) {
   std::string host_path;
   platform::FileStatus status;
   const bool found =
-      (platform::AsWrittenHostPath(file_name, &host_path) == 0 &&
+      (dos::AsWrittenHostPath(file_name, &host_path) == 0 &&
        platform::HostFiles().Stat(host_path, &status) == 0) ||
-      (platform::ToHostPath(file_name, platform::PathUse::kExisting, &host_path) == 0 &&
+      (dos::ToHostPath(file_name, dos::PathUse::kExisting, &host_path) == 0 &&
        platform::HostFiles().Stat(host_path, &status) == 0);
   if (!found) {
     // Not there: the open below fails and ends the run with its error.
@@ -146,10 +146,10 @@ Text<80> NthValue(const std::vector<KeyLine>& carrying, std::size_t n,
 }  // namespace
 
 std::int16_t CfgFileOpenError(Text<255> file_name) {
-  platform::TextFile file;
-  const int error = platform::OpenText(file_name, &file);
+  dos::TextFile file;
+  const int error = dos::OpenText(file_name, &file);
   if (error != 0) return static_cast<std::int16_t>(error);
-  platform::StopOnError(platform::CloseText(file), "CfgFileOpenError");
+  platform::StopOnError(dos::CloseText(file), "CfgFileOpenError");
   return 0;
 }
 

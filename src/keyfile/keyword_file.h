@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/bounded_text.h"
+#include "text/bounded_text.h"
 
 namespace kalvrex {
 

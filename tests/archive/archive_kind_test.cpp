@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "base/settings.h"
+#include "run/settings.h"
 
 namespace kalvrex {
 namespace {

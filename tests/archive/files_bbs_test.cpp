@@ -5,8 +5,8 @@
 #include <string>
 
 #include "archive_test_env.h"
-#include "base/cp866.h"
-#include "base/run_log.h"
+#include "text/cp866.h"
+#include "run/run_log.h"
 
 namespace kalvrex {
 namespace {

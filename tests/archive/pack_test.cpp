@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "archive_test_env.h"
-#include "base/cp866.h"
+#include "text/cp866.h"
 
 namespace kalvrex {
 namespace {

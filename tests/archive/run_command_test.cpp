@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/cp866.h"
+#include "text/cp866.h"
 #include "support/fake_host.h"
 
 namespace kalvrex {

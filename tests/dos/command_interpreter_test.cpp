@@ -215,14 +215,14 @@ TEST(InterpreterCopyOnFakeDiskTest, CopiesAndReportsAFailedWrite) {
   host.files.AddFile("/home/file_id.diz", "description");
   host.files.AddFile("/echo/FILE_ID.DIZ", "old");
   EXPECT_EQ(
-      platform::RunBuiltInInterpreter("/c copy /home/file_id.diz /echo/file_id.diz >nul").exit_code,
+      dos::RunBuiltInInterpreter("/c copy /home/file_id.diz /echo/file_id.diz >nul").exit_code,
       0);
   EXPECT_EQ(host.files.Contents("/echo/FILE_ID.DIZ"), "description");
   EXPECT_EQ(host.files.Names("/echo"), (std::vector<std::string>{"FILE_ID.DIZ"}));
 
   host.files.FailWritesFrom(1, 101);
   EXPECT_NE(
-      platform::RunBuiltInInterpreter("/c copy /home/file_id.diz /echo/new.diz >nul").exit_code, 0);
+      dos::RunBuiltInInterpreter("/c copy /home/file_id.diz /echo/new.diz >nul").exit_code, 0);
   EXPECT_EQ(host.files.open_files(), 0u);
 }
 

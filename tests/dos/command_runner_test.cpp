@@ -52,7 +52,7 @@ TEST(IsBuiltInInterpreterTest, NamesCommandComInAnyCaseAndDirectory) {
       {"/bin/sh", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(platform::IsBuiltInInterpreter(c.program), c.built_in) << c.program;
+    EXPECT_EQ(dos::IsBuiltInInterpreter(c.program), c.built_in) << c.program;
   }
 }
 

@@ -7,7 +7,7 @@
 #include "platform/dos_error.h"
 #include "support/fake_host.h"
 
-namespace kalvrex::platform {
+namespace kalvrex::dos {
 namespace {
 
 using ::testing::IsEmpty;
@@ -33,7 +33,7 @@ TEST(FindHeaderFiles, EveryKindOfEntryWithHdrInAnyCase) {
   ASSERT_EQ(host.files.ChangeDir("/in"), 0);
 
   std::vector<std::string> names;
-  ASSERT_EQ(FindHeaderFiles(&names), 0);
+  ASSERT_EQ(dos::FindHeaderFiles(&names), 0);
   EXPECT_THAT(names, UnorderedElementsAre("a.hdr", "B.HDR", "c.Hdr", "locked.hdr",
                                           "long name with blanks.hdr", *common::Utf8ToCp866("Файл.hdr")));
 }
@@ -43,9 +43,9 @@ TEST(FindHeaderFiles, EmptyDirectoryGivesNone) {
   host.files.AddDir("/in/empty");
   ASSERT_EQ(host.files.ChangeDir("/in/empty"), 0);
   std::vector<std::string> names = {"stale"};
-  ASSERT_EQ(FindHeaderFiles(&names), 0);
+  ASSERT_EQ(dos::FindHeaderFiles(&names), 0);
   EXPECT_THAT(names, IsEmpty());
 }
 
 }  // namespace
-}  // namespace kalvrex::platform
+}  // namespace kalvrex::dos

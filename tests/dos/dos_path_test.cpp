@@ -8,7 +8,7 @@
 #include "platform/dos_error.h"
 #include "support/fake_host.h"
 
-namespace kalvrex::platform {
+namespace kalvrex::dos {
 namespace {
 
 std::string Cp(std::string_view utf8) { return *common::Utf8ToCp866(utf8); }
@@ -69,8 +69,8 @@ const PathCase kPathCases[] = {
     {"drive_alone_elsewhere", "/srv/other", "C:", kOld, 0, "/srv/fido"},
     // A directory inside C:'s tree lies on C: too, even when D: is current.
     {"drive_relative_inside", "/srv/fido/files", "C:AREA1", kOld, 0, "/srv/fido/files/area1"},
-    {"unmapped_drive", "/", "Q:\\X.TXT", kOld, kDosInvalidDrive, ""},
-    {"drive_mapped_empty", "/", "E:\\X.TXT", kNew, kDosInvalidDrive, ""},
+    {"unmapped_drive", "/", "Q:\\X.TXT", kOld, platform::kDosInvalidDrive, ""},
+    {"drive_mapped_empty", "/", "E:\\X.TXT", kNew, platform::kDosInvalidDrive, ""},
     // Several case-blind matches: exact first, else the first in byte order.
     {"exact_match_first", "/srv/fido/in", "readme.txt", kOld, 0, "/srv/fido/in/readme.txt"},
     {"first_in_byte_order", "/srv/fido/in", "README.TXT", kOld, 0, "/srv/fido/in/Readme.txt"},
@@ -80,20 +80,20 @@ const PathCase kPathCases[] = {
     {"create_new_as_written", "/srv/fido/in", "New.Txt", kNew, 0, "/srv/fido/in/New.Txt"},
     {"trailing_blanks_dropped", "/srv/fido", "IN  \\NEWS.HDR  ", kOld, 0, "/srv/fido/in/NEWS.HDR"},
     {"create_drops_blanks", "/srv/fido/in", "NEW.TXT ", kNew, 0, "/srv/fido/in/NEW.TXT"},
-    {"missing_file", "/srv/fido/in", "NONE.TXT", kOld, kDosFileNotFound, ""},
-    {"missing_directory", "/srv/fido", "NONE\\NEWS.HDR", kOld, kDosPathNotFound, ""},
-    {"create_in_missing_dir", "/srv/fido", "NONE\\NEW.TXT", kNew, kDosPathNotFound, ""},
-    {"file_as_directory", "/srv/fido", "IN\\NEWS.HDR\\X", kOld, kDosPathNotFound, ""},
-    {"create_under_a_file", "/srv/fido", "IN\\NEWS.HDR\\X", kNew, kDosPathNotFound, ""},
-    {"drive_dir_missing", "/", "F:\\", kOld, kDosPathNotFound, ""},
-    {"create_on_missing_drive_dir", "/", "F:\\NEW.TXT", kNew, kDosPathNotFound, ""},
-    {"empty_name", "/srv/fido/in", "", kOld, kDosFileNotFound, ""},
+    {"missing_file", "/srv/fido/in", "NONE.TXT", kOld, platform::kDosFileNotFound, ""},
+    {"missing_directory", "/srv/fido", "NONE\\NEWS.HDR", kOld, platform::kDosPathNotFound, ""},
+    {"create_in_missing_dir", "/srv/fido", "NONE\\NEW.TXT", kNew, platform::kDosPathNotFound, ""},
+    {"file_as_directory", "/srv/fido", "IN\\NEWS.HDR\\X", kOld, platform::kDosPathNotFound, ""},
+    {"create_under_a_file", "/srv/fido", "IN\\NEWS.HDR\\X", kNew, platform::kDosPathNotFound, ""},
+    {"drive_dir_missing", "/", "F:\\", kOld, platform::kDosPathNotFound, ""},
+    {"create_on_missing_drive_dir", "/", "F:\\NEW.TXT", kNew, platform::kDosPathNotFound, ""},
+    {"empty_name", "/srv/fido/in", "", kOld, platform::kDosFileNotFound, ""},
     // DOS names end at a NUL: the bytes after it never reach the system.
     {"stops_at_NUL", "/srv/fido/in", std::string("NEWS.HDR\0.BAK", 13), kOld, 0,
      "/srv/fido/in/NEWS.HDR"},
     // Names are CP866 inside and UTF-8 on the host; only Latin letters fold.
     {"cp866_name", "/srv/fido/in", Cp("Файл.TXT"), kOld, 0, "/srv/fido/in/Файл.txt"},
-    {"cyrillic_case_counts", "/srv/fido/in", Cp("ФАЙЛ.txt"), kOld, kDosFileNotFound, ""},
+    {"cyrillic_case_counts", "/srv/fido/in", Cp("ФАЙЛ.txt"), kOld, platform::kDosFileNotFound, ""},
     {"cp866_name_created", "/srv/fido/in", Cp("Новый.txt"), kNew, 0, "/srv/fido/in/Новый.txt"},
     {"raw_bytes_on_host", "/srv/fido/in", Cp("При"), kOld, 0, "/srv/fido/in/\x8f\xe0\xa8"},
 };
@@ -104,7 +104,7 @@ TEST_P(PathTable, Translates) {
   const PathCase& c = GetParam();
   ASSERT_EQ(host.files.ChangeDir(c.cwd), 0);
   std::string host_path = "untouched";
-  EXPECT_EQ(ToHostPath(c.dos_path, c.use, &host_path), c.error);
+  EXPECT_EQ(dos::ToHostPath(c.dos_path, c.use, &host_path), c.error);
   if (c.error == 0) {
     EXPECT_EQ(host_path, c.host_path);
   }
@@ -121,13 +121,13 @@ INSTANTIATE_TEST_SUITE_P(Paths, PathTable, ::testing::ValuesIn(kPathCases),
 
 TEST_F(DosPathTest, DotsWorkAsOnTheHost) {
   ASSERT_EQ(host.files.ChangeDir("/srv/fido/in"), 0);
-  EXPECT_EQ(ChangeDosDir("..\\FILES\\.\\AREA1"), 0);
+  EXPECT_EQ(dos::ChangeDosDir("..\\FILES\\.\\AREA1"), 0);
   EXPECT_EQ(host.files.CurrentDir(), "/srv/fido/files/area1");
   std::string host_path;
-  ASSERT_EQ(ToHostPath("..\\..\\IN\\NEWS.HDR", PathUse::kExisting, &host_path), 0);
+  ASSERT_EQ(dos::ToHostPath("..\\..\\IN\\NEWS.HDR", PathUse::kExisting, &host_path), 0);
   EXPECT_EQ(host.files.Contents(host_path), "");
-  EXPECT_EQ(ToHostPath("..\\..\\IN\\NEWS.HDR\\..", PathUse::kExisting, &host_path),
-            kDosPathNotFound);
+  EXPECT_EQ(dos::ToHostPath("..\\..\\IN\\NEWS.HDR\\..", PathUse::kExisting, &host_path),
+            platform::kDosPathNotFound);
 }
 
 TEST_F(DosPathTest, LongPathsResolve) {
@@ -143,17 +143,17 @@ TEST_F(DosPathTest, LongPathsResolve) {
   dos_path += "\\FILE.TXT";
   ASSERT_GT(dos_path.size(), 300u);
   std::string host_path;
-  ASSERT_EQ(ToHostPath(dos_path, PathUse::kExisting, &host_path), 0);
+  ASSERT_EQ(dos::ToHostPath(dos_path, PathUse::kExisting, &host_path), 0);
   EXPECT_EQ(host.files.Contents(host_path), "deep");
 }
 
 TEST_F(DosPathTest, ChangeDosDirMovesDriveAndDirectory) {
-  EXPECT_EQ(ChangeDosDir("D:\\AREA1"), 0);
+  EXPECT_EQ(dos::ChangeDosDir("D:\\AREA1"), 0);
   EXPECT_EQ(host.files.CurrentDir(), "/srv/fido/files/area1");
-  EXPECT_EQ(ChangeDosDir("\\"), 0);  // the root of D:, the drive now current
+  EXPECT_EQ(dos::ChangeDosDir("\\"), 0);  // the root of D:, the drive now current
   EXPECT_EQ(host.files.CurrentDir(), "/srv/fido/files");
   ASSERT_EQ(host.files.ChangeDir("/srv/other"), 0);
-  EXPECT_EQ(ChangeDosDir("C:"), 0);
+  EXPECT_EQ(dos::ChangeDosDir("C:"), 0);
   EXPECT_EQ(host.files.CurrentDir(), "/srv/fido");
 }
 
@@ -162,47 +162,47 @@ TEST_F(DosPathTest, ChangeDosDirFailuresLeaveTheDirectory) {
     const char* dos_path;
     int error;
   } const cases[] = {
-      {"C:\\NONE", kDosPathNotFound},
-      {"C:\\IN\\NEWS.HDR", kDosPathNotFound},
-      {"C:\\IN\\NEWS.HDR\\SUB", kDosPathNotFound},
-      {"Q:\\", kDosInvalidDrive},
+      {"C:\\NONE", platform::kDosPathNotFound},
+      {"C:\\IN\\NEWS.HDR", platform::kDosPathNotFound},
+      {"C:\\IN\\NEWS.HDR\\SUB", platform::kDosPathNotFound},
+      {"Q:\\", platform::kDosInvalidDrive},
   };
   ASSERT_EQ(host.files.ChangeDir("/srv/other"), 0);
   for (const auto& c : cases) {
-    EXPECT_EQ(ChangeDosDir(c.dos_path), c.error) << c.dos_path;
+    EXPECT_EQ(dos::ChangeDosDir(c.dos_path), c.error) << c.dos_path;
     EXPECT_EQ(host.files.CurrentDir(), "/srv/other") << c.dos_path;
   }
-  EXPECT_EQ(ChangeDosDir(""), 0);
+  EXPECT_EQ(dos::ChangeDosDir(""), 0);
   EXPECT_EQ(host.files.CurrentDir(), "/srv/other");
 }
 
 TEST_F(DosPathTest, FindEntryCaseBlindPicksExactThenByteOrder) {
-  EXPECT_EQ(FindEntryCaseBlind("/srv/fido/in", "Readme.txt"), "Readme.txt");
-  EXPECT_EQ(FindEntryCaseBlind("/srv/fido/in", "README.TXT"), "Readme.txt");
-  EXPECT_EQ(FindEntryCaseBlind("/srv/fido/in", "news.hdr"), "NEWS.HDR");
-  EXPECT_EQ(FindEntryCaseBlind("/srv/fido/in", "none"), "");
-  EXPECT_EQ(FindEntryCaseBlind("/srv/none", "news.hdr"), "");
+  EXPECT_EQ(dos::FindEntryCaseBlind("/srv/fido/in", "Readme.txt"), "Readme.txt");
+  EXPECT_EQ(dos::FindEntryCaseBlind("/srv/fido/in", "README.TXT"), "Readme.txt");
+  EXPECT_EQ(dos::FindEntryCaseBlind("/srv/fido/in", "news.hdr"), "NEWS.HDR");
+  EXPECT_EQ(dos::FindEntryCaseBlind("/srv/fido/in", "none"), "");
+  EXPECT_EQ(dos::FindEntryCaseBlind("/srv/none", "news.hdr"), "");
 }
 
 // Misses are answered from an index filled by one listing; a lost report
 // (the queue overflowed) or a directory made anew fills it once more.
 TEST_F(DosPathTest, MissesListTheDirectoryOnceWhileTheIndexHolds) {
   const std::string dir = "/srv/fido/in";
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(FindEntryCaseBlind(dir, "absent.txt"), "");
-  EXPECT_EQ(FindEntryCaseBlind(dir, "file_id.diz"), "FILE_ID.DIZ");
-  EXPECT_EQ(FindEntryCaseBlind(dir, "readme.TXT"), "Readme.txt");
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(dos::FindEntryCaseBlind(dir, "absent.txt"), "");
+  EXPECT_EQ(dos::FindEntryCaseBlind(dir, "file_id.diz"), "FILE_ID.DIZ");
+  EXPECT_EQ(dos::FindEntryCaseBlind(dir, "readme.TXT"), "Readme.txt");
   EXPECT_EQ(host.files.listings(dir), 1);
   host.files.AddFile(dir + "/Absent.Txt", "");
-  EXPECT_EQ(FindEntryCaseBlind(dir, "absent.txt"), "Absent.Txt");
+  EXPECT_EQ(dos::FindEntryCaseBlind(dir, "absent.txt"), "Absent.Txt");
   EXPECT_EQ(host.files.listings(dir), 1);
   host.files.LoseDirChanges();
-  EXPECT_EQ(FindEntryCaseBlind(dir, "absent.txt"), "Absent.Txt");
+  EXPECT_EQ(dos::FindEntryCaseBlind(dir, "absent.txt"), "Absent.Txt");
   EXPECT_EQ(host.files.listings(dir), 2);
   ASSERT_EQ(host.files.Rename(dir, "/srv/fido/old"), 0);
   host.files.AddFile(dir + "/other", "");
-  EXPECT_EQ(FindEntryCaseBlind(dir, "absent.txt"), "");
+  EXPECT_EQ(dos::FindEntryCaseBlind(dir, "absent.txt"), "");
   EXPECT_EQ(host.files.listings(dir), 3);
 }
 
 }  // namespace
-}  // namespace kalvrex::platform
+}  // namespace kalvrex::dos

@@ -4,16 +4,16 @@
 
 #include <csignal>
 
-namespace kalvrex::platform {
+namespace kalvrex::dos {
 namespace {
 
 TEST(PosixHostTest, InstallsEveryServiceAndIgnoresSigpipe) {
-  const Host before = CurrentHost();
+  const platform::Host before = platform::CurrentHost();
   const auto sigpipe_before = std::signal(SIGPIPE, SIG_DFL);
-  InstallPosixHost();
-  const Host installed = CurrentHost();
+  dos::InstallPosixHost();
+  const platform::Host installed = platform::CurrentHost();
   const auto sigpipe_after = std::signal(SIGPIPE, sigpipe_before);
-  InstallHost(before);
+  platform::InstallHost(before);
   EXPECT_NE(installed.files, nullptr);
   EXPECT_NE(installed.commands, nullptr);
   EXPECT_NE(installed.console, nullptr);
@@ -24,4 +24,4 @@ TEST(PosixHostTest, InstallsEveryServiceAndIgnoresSigpipe) {
 }
 
 }  // namespace
-}  // namespace kalvrex::platform
+}  // namespace kalvrex::dos

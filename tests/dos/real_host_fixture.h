@@ -66,7 +66,7 @@ class RealHostTest : public ::testing::Test {
     ::dup2(caught, STDOUT_FILENO);
     ::close(caught);
     console_.ClearHostText();
-    const platform::ChildOutcome outcome = platform::RunBuiltInInterpreter(arguments);
+    const platform::ChildOutcome outcome = dos::RunBuiltInInterpreter(arguments);
     ::dup2(saved, STDOUT_FILENO);
     ::close(saved);
     return outcome;
@@ -81,7 +81,7 @@ class RealHostTest : public ::testing::Test {
   std::string root_, kit_, path_dir_, record_;
   std::filesystem::path old_cwd_;
   std::unique_ptr<platform::FileSystem> files_;
-  platform::DosCommandRunner runner_;
+  dos::DosCommandRunner runner_;
   fakes::FakeConsole console_;
   fakes::FakeClock clock_;
   fakes::FakeEnvironment env_;

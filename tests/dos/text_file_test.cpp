@@ -16,7 +16,7 @@
 #include "platform/posix_file_system.h"
 #include "support/fake_host.h"
 
-namespace kalvrex::platform {
+namespace kalvrex::dos {
 namespace {
 
 using ::testing::ElementsAre;
@@ -32,17 +32,17 @@ class TextFileTest : public ::testing::Test {
   // Every line a reader sees, reading while the DOS Eof says there is more.
   std::vector<std::string> ReadAll(std::string_view bytes, std::size_t capacity = 255) {
     host.files.AddFile("/box/in.txt", bytes);
-    TextFile file;
-    EXPECT_EQ(OpenText("IN.TXT", &file), 0);
+    dos::TextFile file;
+    EXPECT_EQ(dos::OpenText("IN.TXT", &file), 0);
     std::vector<std::string> lines;
     int error = 0;
-    while (!AtEnd(file, &error)) {
+    while (!dos::AtEnd(file, &error)) {
       std::string line;
-      EXPECT_EQ(ReadLine(file, &line, capacity), 0);
+      EXPECT_EQ(dos::ReadLine(file, &line, capacity), 0);
       lines.push_back(line);
     }
     EXPECT_EQ(error, 0);
-    EXPECT_EQ(CloseText(file), 0);
+    EXPECT_EQ(dos::CloseText(file), 0);
     return lines;
   }
 
@@ -117,28 +117,28 @@ TEST_F(TextFileTest, ReadingOnAtTheEndGivesEmptyLines) {
   host.files.AddFile("/box/in.txt",
                      "only\x1A"
                      "after");
-  TextFile file;
-  ASSERT_EQ(OpenText("in.txt", &file), 0);
+  dos::TextFile file;
+  ASSERT_EQ(dos::OpenText("in.txt", &file), 0);
   std::string line;
-  EXPECT_EQ(ReadLine(file, &line, 255), 0);
+  EXPECT_EQ(dos::ReadLine(file, &line, 255), 0);
   EXPECT_EQ(line, "only");
-  EXPECT_TRUE(AtEnd(file));
+  EXPECT_TRUE(dos::AtEnd(file));
   line = "stale";
-  EXPECT_EQ(ReadLine(file, &line, 255), 0);
+  EXPECT_EQ(dos::ReadLine(file, &line, 255), 0);
   EXPECT_EQ(line, "");
-  CloseText(file);
+  dos::CloseText(file);
 }
 
 TEST_F(TextFileTest, ReadFromAFileNotOpenForInput) {
-  TextFile file;
+  dos::TextFile file;
   std::string line;
-  EXPECT_EQ(ReadLine(file, &line, 255), kDosNotOpenForInput);
-  ASSERT_EQ(CreateText("OUT.TXT", &file), 0);
-  EXPECT_EQ(ReadLine(file, &line, 255), kDosNotOpenForInput);
+  EXPECT_EQ(dos::ReadLine(file, &line, 255), platform::kDosNotOpenForInput);
+  ASSERT_EQ(dos::CreateText("OUT.TXT", &file), 0);
+  EXPECT_EQ(dos::ReadLine(file, &line, 255), platform::kDosNotOpenForInput);
   int error = 0;
-  EXPECT_TRUE(AtEnd(file, &error));
-  EXPECT_EQ(error, kDosNotOpenForInput);
-  CloseText(file);
+  EXPECT_TRUE(dos::AtEnd(file, &error));
+  EXPECT_EQ(error, platform::kDosNotOpenForInput);
+  dos::CloseText(file);
 }
 
 TEST_F(TextFileTest, OpenFailuresLeaveTheFileClosed) {
@@ -151,18 +151,18 @@ TEST_F(TextFileTest, OpenFailuresLeaveTheFileClosed) {
     const char* name;
     int error;
   } const cases[] = {
-      {"read_missing", OpenText, "NONE.TXT", kDosFileNotFound},
-      {"append_missing", AppendText, "NONE.TXT", kDosFileNotFound},
-      {"create_in_missing_dir", CreateText, "NONE\\X.TXT", kDosPathNotFound},
-      {"create_read_only", CreateText, "LOCKED.TXT", kDosAccessDenied},
-      {"append_read_only", AppendText, "LOCKED.TXT", kDosAccessDenied},
-      {"read_a_directory", OpenText, "SUB", kDosAccessDenied},
-      {"create_a_directory", CreateText, "SUB", kDosAccessDenied},
+      {"read_missing", dos::OpenText, "NONE.TXT", platform::kDosFileNotFound},
+      {"append_missing", dos::AppendText, "NONE.TXT", platform::kDosFileNotFound},
+      {"create_in_missing_dir", dos::CreateText, "NONE\\X.TXT", platform::kDosPathNotFound},
+      {"create_read_only", dos::CreateText, "LOCKED.TXT", platform::kDosAccessDenied},
+      {"append_read_only", dos::AppendText, "LOCKED.TXT", platform::kDosAccessDenied},
+      {"read_a_directory", dos::OpenText, "SUB", platform::kDosAccessDenied},
+      {"create_a_directory", dos::CreateText, "SUB", platform::kDosAccessDenied},
   };
   for (const auto& c : cases) {
-    TextFile file;
+    dos::TextFile file;
     EXPECT_EQ(c.open(c.name, &file), c.error) << c.what;
-    EXPECT_EQ(file.handle, kNoFile) << c.what;
+    EXPECT_EQ(file.handle, platform::kNoFile) << c.what;
   }
   EXPECT_EQ(host.files.Contents("/box/locked.txt"), "x");
   EXPECT_EQ(host.files.open_files(), 0u);
@@ -170,32 +170,32 @@ TEST_F(TextFileTest, OpenFailuresLeaveTheFileClosed) {
 
 TEST_F(TextFileTest, WritesCrLfAndReusesTheExistingName) {
   host.files.AddFile("/box/files.bbs", "old contents\r\n");
-  TextFile file;
-  ASSERT_EQ(CreateText("FILES.BBS", &file), 0);
-  EXPECT_EQ(WriteLine(file, "first"), 0);
-  EXPECT_EQ(WriteText(file, "no end"), 0);
-  EXPECT_EQ(CloseText(file), 0);
+  dos::TextFile file;
+  ASSERT_EQ(dos::CreateText("FILES.BBS", &file), 0);
+  EXPECT_EQ(dos::WriteLine(file, "first"), 0);
+  EXPECT_EQ(dos::WriteText(file, "no end"), 0);
+  EXPECT_EQ(dos::CloseText(file), 0);
   EXPECT_EQ(host.files.Contents("/box/files.bbs"), "first\r\nno end");
   EXPECT_FALSE(host.files.Exists("/box/FILES.BBS"));
 }
 
 TEST_F(TextFileTest, WriteToAFileOpenForInput) {
   host.files.AddFile("/box/in.txt", "x");
-  TextFile file;
-  ASSERT_EQ(OpenText("IN.TXT", &file), 0);
-  EXPECT_EQ(WriteLine(file, "y"), kDosNotOpenForOutput);
-  CloseText(file);
+  dos::TextFile file;
+  ASSERT_EQ(dos::OpenText("IN.TXT", &file), 0);
+  EXPECT_EQ(dos::WriteLine(file, "y"), platform::kDosNotOpenForOutput);
+  dos::CloseText(file);
   EXPECT_EQ(host.files.Contents("/box/in.txt"), "x");
 }
 
 TEST_F(TextFileTest, EachLineIsOneWriteSoAFailedWriteIsOneLine) {
-  TextFile file;
-  ASSERT_EQ(CreateText("LOG.TXT", &file), 0);
-  host.files.FailNthWrite(2, kDosDiskWrite);
-  EXPECT_EQ(WriteLine(file, "one"), 0);
-  EXPECT_EQ(WriteLine(file, "two"), kDosDiskWrite);
-  EXPECT_EQ(WriteLine(file, "three"), 0);
-  CloseText(file);
+  dos::TextFile file;
+  ASSERT_EQ(dos::CreateText("LOG.TXT", &file), 0);
+  host.files.FailNthWrite(2, platform::kDosDiskWrite);
+  EXPECT_EQ(dos::WriteLine(file, "one"), 0);
+  EXPECT_EQ(dos::WriteLine(file, "two"), platform::kDosDiskWrite);
+  EXPECT_EQ(dos::WriteLine(file, "three"), 0);
+  dos::CloseText(file);
   EXPECT_EQ(host.files.Contents("/box/LOG.TXT"), "one\r\nthree\r\n");
 }
 
@@ -231,10 +231,10 @@ class AppendTable : public TextFileTest, public ::testing::WithParamInterface<Ap
 TEST_P(AppendTable, CutsAtAClosingCtrlZ) {
   const AppendCase& c = GetParam();
   host.files.AddFile("/box/files.bbs", c.before);
-  TextFile file;
-  ASSERT_EQ(AppendText("FILES.BBS", &file), 0);
-  EXPECT_EQ(WriteLine(file, "add"), 0);
-  EXPECT_EQ(CloseText(file), 0);
+  dos::TextFile file;
+  ASSERT_EQ(dos::AppendText("FILES.BBS", &file), 0);
+  EXPECT_EQ(dos::WriteLine(file, "add"), 0);
+  EXPECT_EQ(dos::CloseText(file), 0);
   EXPECT_EQ(host.files.Contents("/box/files.bbs"), c.after);
 }
 
@@ -249,32 +249,32 @@ TEST(TextFileOnHost, DosNamesAndLinesOverTheRealDisk) {
   const auto old_cwd = std::filesystem::current_path();
   std::filesystem::create_directories(root + "/Fido/In");
   std::ofstream(root + "/Fido/In/News.Hdr", std::ios::binary) << "Area: X\r\nFile: a.zip\x1A";
-  PosixFileSystem files;
+  platform::PosixFileSystem files;
   fakes::FakeEnvironment env;
   env.Set("KALVREX_DRIVE_C", root + "/Fido");
-  const Host previous = CurrentHost();
-  InstallHost({&files, nullptr, nullptr, nullptr, &env});
+  const platform::Host previous = platform::CurrentHost();
+  platform::InstallHost({&files, nullptr, nullptr, nullptr, &env});
 
-  TextFile file;
-  ASSERT_EQ(OpenText("c:\\IN\\NEWS.HDR", &file), 0);
+  dos::TextFile file;
+  ASSERT_EQ(dos::OpenText("c:\\IN\\NEWS.HDR", &file), 0);
   std::string line;
-  EXPECT_EQ(ReadLine(file, &line, 255), 0);
+  EXPECT_EQ(dos::ReadLine(file, &line, 255), 0);
   EXPECT_EQ(line, "Area: X");
-  EXPECT_EQ(ReadLine(file, &line, 255), 0);
+  EXPECT_EQ(dos::ReadLine(file, &line, 255), 0);
   EXPECT_EQ(line, "File: a.zip");
-  EXPECT_TRUE(AtEnd(file));
-  EXPECT_EQ(CloseText(file), 0);
-  EXPECT_EQ(ChangeDosDir("C:\\IN"), 0);
-  ASSERT_EQ(CreateText(*common::Utf8ToCp866("Опись.TXT"), &file), 0);
-  EXPECT_EQ(WriteLine(file, "x"), 0);
-  EXPECT_EQ(CloseText(file), 0);
+  EXPECT_TRUE(dos::AtEnd(file));
+  EXPECT_EQ(dos::CloseText(file), 0);
+  EXPECT_EQ(dos::ChangeDosDir("C:\\IN"), 0);
+  ASSERT_EQ(dos::CreateText(*common::Utf8ToCp866("Опись.TXT"), &file), 0);
+  EXPECT_EQ(dos::WriteLine(file, "x"), 0);
+  EXPECT_EQ(dos::CloseText(file), 0);
   const bool stored_as_utf8 = std::filesystem::exists(root + "/Fido/In/Опись.TXT");
 
-  InstallHost(previous);
+  platform::InstallHost(previous);
   std::filesystem::current_path(old_cwd);
   std::filesystem::remove_all(root);
   EXPECT_TRUE(stored_as_utf8);
 }
 
 }  // namespace
-}  // namespace kalvrex::platform
+}  // namespace kalvrex::dos

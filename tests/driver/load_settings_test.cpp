@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "base/cp866.h"
-#include "base/settings.h"
+#include "text/cp866.h"
+#include "run/settings.h"
 #include "support/fake_host.h"
 
 namespace kalvrex {

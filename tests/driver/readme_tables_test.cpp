@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/codepage.h"
-#include "driver/exit_codes.h"
+#include "text/exit_codes.h"
 #include "driver/load_settings.h"
 
 namespace kalvrex {

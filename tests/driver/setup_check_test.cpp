@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "base/settings.h"
+#include "run/settings.h"
 #include "support/fake_host.h"
 
 namespace kalvrex {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "archive/command_table.h"
-#include "base/cp866.h"
+#include "text/cp866.h"
 #include "platform/console.h"
 #include "support/fake_home.h"
 #include "support/archive_bytes.h"

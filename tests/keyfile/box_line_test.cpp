@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/settings.h"
+#include "run/settings.h"
 
 namespace kalvrex {
 namespace {

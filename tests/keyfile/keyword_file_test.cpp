@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "base/cp866.h"
+#include "text/cp866.h"
 #include "support/fake_host.h"
 
 namespace kalvrex {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "base/run_log.h"
-#include "base/settings.h"
+#include "run/run_log.h"
+#include "run/settings.h"
 #include "support/fake_host.h"
 
 namespace kalvrex::fakes {

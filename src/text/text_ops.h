@@ -2,7 +2,7 @@
 // The shared string operations on bounded texts and names.
 #include <string_view>
 
-#include "base/bounded_text.h"
+#include "text/bounded_text.h"
 #include "common/case_blind.h"
 
 namespace kalvrex {

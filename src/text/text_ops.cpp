@@ -1,4 +1,4 @@
-#include "base/text_ops.h"
+#include "text/text_ops.h"
 
 namespace kalvrex {
 

@@ -1,8 +1,8 @@
-#include "base/text_ops.h"
+#include "text/text_ops.h"
 
 #include <gtest/gtest.h>
 
-#include "base/cp866.h"
+#include "text/cp866.h"
 
 namespace kalvrex {
 namespace {

@@ -1,10 +1,10 @@
-#include "base/run_log.h"
+#include "run/run_log.h"
 
 #include <array>
 #include <string>
 
-#include "base/cp866.h"
-#include "base/settings.h"
+#include "text/cp866.h"
+#include "run/settings.h"
 #include "dos/dos_path.h"
 #include "dos/text_file.h"
 #include "platform/console.h"
@@ -39,8 +39,8 @@ std::string Shown(std::string_view text) {
   return shown;
 }
 
-void WriteHeaderLine(platform::TextFile& log, std::string_view line) {
-  platform::StopOnError(platform::WriteLine(log, line), "StartRunLog");
+void WriteHeaderLine(dos::TextFile& log, std::string_view line) {
+  platform::StopOnError(dos::WriteLine(log, line), "StartRunLog");
 }
 
 }  // namespace
@@ -54,9 +54,9 @@ void FailRunLog() {
 
 void StartRunLog() {
   const std::string log_path = Cat(HomeDir, "kalvrex.log");
-  platform::TextFile log;
-  if (platform::ToHostPath(log_path, platform::PathUse::kCreate, &log_host_path) != 0 ||
-      platform::CreateText(log_path, &log) != 0) {
+  dos::TextFile log;
+  if (dos::ToHostPath(log_path, dos::PathUse::kCreate, &log_host_path) != 0 ||
+      dos::CreateText(log_path, &log) != 0) {
     FailRunLog();
   }
   const platform::DateTime now = platform::HostClock().Now();
@@ -68,14 +68,14 @@ void StartRunLog() {
                            std::to_string(now.day), "-", std::to_string(now.year)));
   WriteHeaderLine(log, Cat("Время запуска : "_cp, TimeString()));
   WriteHeaderLine(log, kRuleLine);
-  platform::StopOnError(platform::CloseText(log), "StartRunLog");
+  platform::StopOnError(dos::CloseText(log), "StartRunLog");
 }
 
 void LogLine(Text<100> text) {
-  platform::TextFile log;
-  platform::StopOnError(platform::AppendHostText(log_host_path, &log), "LogLine");
-  platform::StopOnError(platform::WriteLine(log, Shown(text)), "LogLine");
-  platform::StopOnError(platform::CloseText(log), "LogLine");
+  dos::TextFile log;
+  platform::StopOnError(dos::AppendHostText(log_host_path, &log), "LogLine");
+  platform::StopOnError(dos::WriteLine(log, Shown(text)), "LogLine");
+  platform::StopOnError(dos::CloseText(log), "LogLine");
 }
 
 Text<2> TwoDigits(std::uint16_t number) {

@@ -3,7 +3,7 @@
 // sets before any work begins, only read after.
 #include <cstdint>
 
-#include "base/bounded_text.h"
+#include "text/bounded_text.h"
 
 namespace kalvrex {
 

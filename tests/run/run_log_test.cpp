@@ -1,9 +1,9 @@
-#include "base/run_log.h"
+#include "run/run_log.h"
 
 #include <gtest/gtest.h>
 
-#include "base/cp866.h"
-#include "base/settings.h"
+#include "text/cp866.h"
+#include "run/settings.h"
 #include "support/fake_host.h"
 
 namespace kalvrex {

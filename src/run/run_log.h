@@ -2,7 +2,7 @@
 // The run log, kalvrex.log in HomeDir, and the console conventions.
 #include <cstdint>
 
-#include "base/bounded_text.h"
+#include "text/bounded_text.h"
 
 namespace kalvrex {
 

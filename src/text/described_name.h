@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "base/bounded_text.h"
+#include "text/bounded_text.h"
 
 namespace kalvrex {
 

@@ -1,6 +1,6 @@
-#include "base/described_name.h"
+#include "text/described_name.h"
 
-#include "base/text_ops.h"
+#include "text/text_ops.h"
 
 namespace kalvrex {
 
