@@ -4,6 +4,7 @@
 // one input reaches the next.
 #include <functional>
 
+#include "support/fake_home.h"
 #include "support/fake_host.h"
 
 namespace kalvrex::fuzzing {
@@ -11,6 +12,7 @@ namespace kalvrex::fuzzing {
 struct FuzzHome {
   FuzzHome();
   fakes::FakeHost host;
+  fakes::FakeRun run;
 };
 
 // Runs body; a stop of the run (RunEnded) is an ordinary outcome for bad

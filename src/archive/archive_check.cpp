@@ -2,11 +2,11 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <locale.h>
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "text/text_ops.h"
@@ -14,6 +14,8 @@
 #include "common/codepage.h"
 #include "dos/dos_file.h"
 #include "platform/host.h"
+#include "platform/utf8_locale.h"
+#include "run/run_context.h"
 
 namespace kalvrex {
 
@@ -157,23 +159,14 @@ bool Rewind(ArchiveSource* source, FileHandle file) {
 // libarchive turns RAR Unicode names into the locale's charset; under the C
 // locale (cron) a Cyrillic name would not convert at all. The check reads
 // with a UTF-8 locale of its own, for this thread and only while it reads;
-// the locale is made once for the run, as loading it costs more than a
-// small archive's check.
-class Utf8NamesWhileReading {
- public:
-  Utf8NamesWhileReading() {
-    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
-    if (utf8 != nullptr) before_ = uselocale(utf8);
-  }
-  ~Utf8NamesWhileReading() {
-    if (before_ != nullptr) uselocale(before_);
-  }
-  Utf8NamesWhileReading(const Utf8NamesWhileReading&) = delete;
-  Utf8NamesWhileReading& operator=(const Utf8NamesWhileReading&) = delete;
-
- private:
-  locale_t before_ = nullptr;
-};
+// the run makes the locale once, as loading it costs more than a small
+// archive's check.
+locale_t Utf8Names(std::optional<platform::Utf8Locale>& outside_a_run) {
+  RunContext* run = CurrentRun();
+  std::optional<platform::Utf8Locale>& locale = run != nullptr ? run->utf8_locale : outside_a_run;
+  if (!locale) locale.emplace();
+  return locale->get();
+}
 
 }  // namespace
 
@@ -194,7 +187,8 @@ bool ArchiveHoldsFile(std::string_view archive_name, std::string_view file_name)
     return false;
   }
 
-  const Utf8NamesWhileReading utf8_names;
+  std::optional<platform::Utf8Locale> own_locale;
+  const platform::UsingLocale utf8_names(Utf8Names(own_locale));
   for (const Readers readers : {Readers::kRar, Readers::kAll}) {
     if (readers == Readers::kAll && !Rewind(&source, file.handle)) return false;
     struct archive* archive = archive_read_new();

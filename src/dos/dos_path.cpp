@@ -1,8 +1,8 @@
 #include "dos/dos_path.h"
 
-#include "dos/run_locks.h"
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "common/case_blind.h"
@@ -185,14 +185,13 @@ int AsWrittenHostPath(std::string_view dos_path, std::string* host_path) {
   return platform::kDosOk;
 }
 
-int ChangeDosDir(std::string_view dos_path) {
+int ChangeDosDir(std::string_view dos_path, std::string* entered) {
   if (dos_path.empty()) return platform::kDosOk;
   // Spelled as written at every step, the lookup's answer: the host says
   // in one call whether it is a directory to go to.
   std::string as_written;
   if (AsWrittenHostPath(dos_path, &as_written) == 0 && platform::HostFiles().ChangeDir(as_written) == 0) {
-    // Entered already, but nothing is written there before the lock.
-    LockHostWorkDir(as_written, dos_path);
+    if (entered != nullptr) *entered = std::move(as_written);
     return platform::kDosOk;
   }
   std::string host_path;
@@ -201,8 +200,8 @@ int ChangeDosDir(std::string_view dos_path) {
   if (err == platform::kDosFileNotFound) return platform::kDosPathNotFound;
   if (err != platform::kDosOk) return err;
   if (!IsDirectory(host_path)) return platform::kDosPathNotFound;
-  LockWorkDir(dos_path);
   const int changed = platform::HostFiles().ChangeDir(host_path);
+  if (changed == platform::kDosOk && entered != nullptr) *entered = std::move(host_path);
   return changed == platform::kDosFileNotFound ? platform::kDosPathNotFound : changed;
 }
 

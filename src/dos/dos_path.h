@@ -31,9 +31,11 @@ int AsWrittenHostPath(std::string_view dos_path, std::string* host_path);
 // its last component missing (error 2): that spelling is not tried again.
 int ToHostPathAfterMiss(std::string_view dos_path, PathUse use, std::string* host_path);
 
-// Makes the directory current, and its drive with it. 0 or a DOS error
-// (3 for any missing or non-directory name, 15). An empty text changes nothing.
-int ChangeDosDir(std::string_view dos_path);
+// Makes the directory current, and its drive with it, and nothing else: a
+// run that must lock what it enters does so through its context. 0 or a DOS
+// error (3 for any missing or non-directory name, 15). An empty text changes
+// nothing (entered stays empty); else entered gets the host directory.
+int ChangeDosDir(std::string_view dos_path, std::string* entered = nullptr);
 
 // The case-blind lookup of one name in a host directory: the real entry
 // name, exact match first, then the first case-blind match in byte order.

@@ -6,29 +6,45 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
+
 namespace kalvrex::dos {
 
-// Set once at the start of a run: from now on ChangeDosDir and
-// LockWorkDir take the directory lock. waiting_text (CP866) goes on the
-// console, followed by the path, whenever another run holds a lock.
-void StartRunLocks(std::string_view waiting_text);
+class RunLocks {
+ public:
+  // waiting_text (CP866) goes on the console, followed by the path,
+  // whenever another run holds a lock.
+  explicit RunLocks(std::string_view waiting_text);
+  // Releases both (the host releases them anyway when the process ends).
+  ~RunLocks();
+  RunLocks(const RunLocks&) = delete;
+  RunLocks& operator=(const RunLocks&) = delete;
 
-// Locks the home through its host file home_file (created when missing),
-// waiting while another run holds it; shown_as (CP866) names it on the
-// console. A lock the host refuses is skipped: the run goes on unlocked
-// rather than not at all.
-void LockHome(const std::string& home_file, std::string_view shown_as);
+  // Locks the home through its host file home_file (created when missing),
+  // waiting while another run holds it; shown_as (CP866) names it on the
+  // console. A lock the host refuses is skipped: the run goes on unlocked
+  // rather than not at all.
+  void LockHome(const std::string& home_file, std::string_view shown_as);
 
-// Moves the directory lock to the directory (a DOS path), before anything
-// is written there; a lock already on it is kept. Does nothing before
-// StartRunLocks or for a name that does not resolve.
-void LockWorkDir(std::string_view dos_path);
-// The same for a directory already found on the host; shown_as (CP866)
-// names it on the console.
-void LockHostWorkDir(std::string host_path, std::string_view shown_as);
+  // Moves the directory lock to the directory (a DOS path), before anything
+  // is written there; a lock already on it is kept. Does nothing for a name
+  // that does not resolve.
+  void LockWorkDir(std::string_view dos_path);
+  // The same for a directory already found on the host; shown_as (CP866)
+  // names it on the console.
+  void LockHostWorkDir(std::string host_path, std::string_view shown_as);
 
-// Releases both locks (the end of a run in tests; the host releases them
-// anyway when the process ends).
-void EndRunLocks();
+ private:
+  struct HeldLock {
+    std::string path;  // host path; empty: none
+    platform::FileHandle handle = platform::kNoFile;
+  };
+  void Take(HeldLock& lock, const std::string& host_path, std::string_view shown_as);
+  static void Release(HeldLock& lock);
+
+  std::string waiting_line_;
+  HeldLock home_lock_;
+  HeldLock dir_lock_;
+};
 
 }  // namespace kalvrex::dos

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "text/cp866.h"
+#include "run/run_context.h"
 #include "run/run_log.h"
 #include "run/settings.h"
 #include "text/text_ops.h"
@@ -60,7 +61,7 @@ void ShowUsage(std::string_view first) {
 }
 
 void EnterDir(std::string_view dir, std::string_view location) {
-  platform::StopOnError(dos::ChangeDosDir(dir), location);
+  platform::StopOnError(EnterWorkDir(dir), location);
 }
 
 // The home as a CP866 text; a host name without a CP866 form is kept as bytes.
@@ -74,13 +75,10 @@ Text<255> HostHome() {
 }
 
 // The home's lock is on its log, the one file every run of the home rewrites.
-void LockHome() {
-  dos::StartRunLocks("Ждем окончания другого запуска : "_cp);
+void LockHome(dos::RunLocks& locks) {
   const std::string log = Cat(HomeDir, "kalvrex.log");
   std::string log_file;
-  if (dos::ToHostPath(log, dos::PathUse::kCreate, &log_file) == 0) {
-    dos::LockHome(log_file, log);
-  }
+  if (dos::ToHostPath(log, dos::PathUse::kCreate, &log_file) == 0) locks.LockHome(log_file, log);
 }
 
 void CheckConfiguration() {
@@ -162,13 +160,13 @@ void FinishRun() {
   LogLine("Работа успешно завершена."_cp);
 }
 
-void Run(const std::vector<std::string>& args) {
+void Run(RunContext& run, const std::vector<std::string>& args) {
   const std::string first = args.size() > 0 ? args[0] : std::string();
   const std::string second = args.size() > 1 ? args[1] : std::string();
 
   platform::HostConsole().Clear();
   HomeDir = HostHome();
-  LockHome();
+  LockHome(run.locks);
   StartRunLog();
   if (first.empty() || IsOneOf(first, {"/?", "-?"})) ShowUsage(first);
   ShowBanner();
@@ -207,14 +205,15 @@ int RunProgram(const std::vector<std::string>& args) {
     return 0;
   }
   if (first == "--check") return RunSetupCheck();
-  int exit_code = 0;
+  // What the run owns goes with it: its locks are released here.
+  RunContext run("Ждем окончания другого запуска : "_cp);
+  const ScopedRun installed(run);
   try {
-    Run(args);
+    Run(run, args);
   } catch (const platform::RunEnded& end) {
-    exit_code = end.exit_code;
+    return end.exit_code;
   }
-  dos::EndRunLocks();
-  return exit_code;
+  return 0;
 }
 
 }  // namespace kalvrex

@@ -4,6 +4,7 @@
 
 #include "archive/run_command.h"
 #include "text/cp866.h"
+#include "run/run_context.h"
 #include "run/run_log.h"
 #include "run/settings.h"
 #include "text/text_ops.h"
@@ -61,11 +62,11 @@ void EnterEchoDir(Text<100> area_tag, Text<12> keyword_file_name) {
   AddBackslash(dir);
   TrimLeft(dir);
   // The area is locked before the copy writes into it.
-  dos::LockWorkDir(dir);
+  LockWorkDir(dir);
   // The interpreter's word on the copy is discarded, as is its result.
   RunCommand(ComSpec(), Cat("/c copy ", HomeDir, "file_id.diz ", dir, "file_id.diz >nul"));
   LogLine(Cat("Переход в каталог эхи: "_cp, "\"", area_tag, "\"", " - ", dir));
-  platform::StopOnError(dos::ChangeDosDir(dir), "EnterEchoDir");
+  platform::StopOnError(EnterWorkDir(dir), "EnterEchoDir");
 }
 
 }  // namespace kalvrex

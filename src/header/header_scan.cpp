@@ -8,6 +8,7 @@
 #include "archive/files_bbs.h"
 #include "archive/pack.h"
 #include "text/cp866.h"
+#include "run/run_context.h"
 #include "run/run_log.h"
 #include "run/settings.h"
 #include "dos/dir_search.h"
@@ -92,7 +93,7 @@ int ProcessHeader(const std::string& header_name) {
 }  // namespace
 
 int ScanHeaderDir(Text<100> dir) {
-  if (dos::ChangeDosDir(dir) != 0) FailEnterDir(dir);
+  if (EnterWorkDir(dir) != 0) FailEnterDir(dir);
   // A search that fails, or finds nothing, ends the scan without a word.
   std::vector<std::string> header_names;
   dos::FindHeaderFiles(&header_names);

@@ -6,6 +6,7 @@
 #include "archive/files_bbs.h"
 #include "archive/pack.h"
 #include "text/cp866.h"
+#include "run/run_context.h"
 #include "run/run_log.h"
 #include "run/settings.h"
 #include "dos/dos_path.h"
@@ -46,7 +47,7 @@ void NoteProblem(SavedWalk& walk, int problem) {
   if (walk.first_problem == 0) walk.first_problem = problem;
 }
 
-void GoTo(std::string_view dir) { platform::StopOnError(dos::ChangeDosDir(dir), kWhere); }
+void GoTo(std::string_view dir) { platform::StopOnError(EnterWorkDir(dir), kWhere); }
 
 void EnterRecordArea(const SavedWalk& walk) {
   if (IsYes(Settings.UseAUUEcfg)) {

@@ -9,6 +9,8 @@
 #include "common/case_blind.h"
 #include "dos/dos_path.h"
 #include "dos/text_file.h"
+#include "run/keyword_cache.h"
+#include "run/run_context.h"
 #include "platform/dos_error.h"
 #include "platform/host.h"
 #include "platform/run_stop.h"
@@ -29,12 +31,6 @@ bool IsCommentOrEmpty(std::string_view line) {
   return line.empty() || line.substr(0, 3).find(';') != std::string_view::npos;
 }
 
-// A line that carries a key, and where the key first occurs in it.
-struct KeyLine {
-  const std::string* line;
-  std::size_t key_pos;
-};
-
 // The value a key line gives: from the first blank at or after the key to
 // the end, one blank when none. Nothing for a line too long to give one.
 std::optional<std::string_view> ValueOf(const KeyLine& key_line) {
@@ -42,22 +38,6 @@ std::optional<std::string_view> ValueOf(const KeyLine& key_line) {
   if (line.size() >= kValueLineLimit) return std::nullopt;
   const auto blank = line.find(' ', key_line.key_pos);
   return blank == std::string::npos ? std::string_view(" ") : std::string_view(line).substr(blank);
-}
-
-// One keyword file as it was read: its upper-cased lines that are neither
-// empty nor comments, and for each key asked about, the lines carrying it.
-struct ReadKeywordFile {
-  platform::FileStatus status;
-  bool racy = true;
-  std::vector<std::string> lines;
-  std::map<std::string, std::vector<KeyLine>, std::less<>> by_key;
-};
-
-// The files read so far, by host path. A few at most: kalvrex.cfg and
-// autouue.cfg.
-std::map<std::string, ReadKeywordFile>& ReadFiles() {
-  static std::map<std::string, ReadKeywordFile> files;
-  return files;
 }
 
 bool SameFile(const platform::FileStatus& a, const platform::FileStatus& b) {
@@ -90,9 +70,10 @@ void ReadLines(const Text<12>& file_name, std::vector<std::string>* lines) {
   });
 }
 
-// The file in its present state: the lines read before while the file is
-// the same one, unchanged (one look at it), else read afresh.
-ReadKeywordFile& Current(const Text<12>& file_name) {
+// The file in its present state: the lines the run read before while the
+// file is the same one, unchanged (one look at it), else read afresh. Outside
+// a run (--check) every look reads it into scratch.
+ReadKeywordFile& Current(const Text<12>& file_name, ReadKeywordFile& scratch) {
   std::string host_path;
   platform::FileStatus status;
   const bool found =
@@ -100,14 +81,13 @@ ReadKeywordFile& Current(const Text<12>& file_name) {
        platform::HostFiles().Stat(host_path, &status) == 0) ||
       (dos::ToHostPath(file_name, dos::PathUse::kExisting, &host_path) == 0 &&
        platform::HostFiles().Stat(host_path, &status) == 0);
-  if (!found) {
+  RunContext* run = CurrentRun();
+  if (!found || run == nullptr) {
     // Not there: the open below fails and ends the run with its error.
-    static ReadKeywordFile missing;
-    ReadLines(file_name, &missing.lines);
-    missing.by_key.clear();
-    return missing;
+    ReadLines(file_name, &scratch.lines);
+    return scratch;
   }
-  ReadKeywordFile& file = ReadFiles()[host_path];
+  ReadKeywordFile& file = run->keyword_files[host_path];
   if (!file.racy && SameFile(file.status, status)) return file;
   const std::int64_t read_at = platform::HostClock().EpochNanoseconds();
   ReadLines(file_name, &file.lines);
@@ -117,9 +97,10 @@ ReadKeywordFile& Current(const Text<12>& file_name) {
   return file;
 }
 
-// The lines that carry the key, in file order.
-const std::vector<KeyLine>& KeyLines(const Text<100>& key, const Text<12>& file_name) {
-  ReadKeywordFile& file = Current(file_name);
+// The lines that carry the key, in file order; they live as long as scratch.
+const std::vector<KeyLine>& KeyLines(const Text<100>& key, const Text<12>& file_name,
+                                     ReadKeywordFile& scratch) {
+  ReadKeywordFile& file = Current(file_name, scratch);
   std::string upper_key = key.str();
   CfgUpper(upper_key);
   if (const auto known = file.by_key.find(upper_key); known != file.by_key.end()) {
@@ -158,7 +139,8 @@ void CfgUpper(std::string& text) {
 }
 
 Text<80> CfgGetValue(Text<100> key, Text<12> file_name, Text<100> default_value) {
-  for (const KeyLine& key_line : KeyLines(key, file_name)) {
+  ReadKeywordFile scratch;
+  for (const KeyLine& key_line : KeyLines(key, file_name, scratch)) {
     const std::optional<std::string_view> value = ValueOf(key_line);
     // Too long to give a value: the search goes on as if the key were absent.
     if (!value) continue;
@@ -170,12 +152,14 @@ Text<80> CfgGetValue(Text<100> key, Text<12> file_name, Text<100> default_value)
 
 Text<80> CfgGetNth(Text<100> key, Text<12> file_name, std::int16_t n, Text<100> default_value) {
   if (n < 1) return Text<80>(default_value);
-  return NthValue(KeyLines(key, file_name), static_cast<std::size_t>(n), default_value);
+  ReadKeywordFile scratch;
+  return NthValue(KeyLines(key, file_name, scratch), static_cast<std::size_t>(n), default_value);
 }
 
 std::int16_t CfgFindNth(Text<100> key, Text<12> file_name, std::int16_t last,
                         const std::function<bool(std::string_view value)>& accept) {
-  const std::vector<KeyLine>& carrying = KeyLines(key, file_name);
+  ReadKeywordFile scratch;
+  const std::vector<KeyLine>& carrying = KeyLines(key, file_name, scratch);
   for (std::int16_t n = 1; n <= last && n > 0; ++n) {
     // CfgGetNth's value without the copy, the empty default for a long line
     // or a number past the last line.
@@ -189,7 +173,8 @@ std::int16_t CfgFindNth(Text<100> key, Text<12> file_name, std::int16_t last,
 }
 
 std::int16_t CfgCountKey(Text<100> key, Text<12> file_name) {
-  const std::size_t count = KeyLines(key, file_name).size();
+  ReadKeywordFile scratch;
+  const std::size_t count = KeyLines(key, file_name, scratch).size();
   return static_cast<std::int16_t>(count);
 }
 

@@ -1,9 +1,11 @@
 #include "run/run_log.h"
 
 #include <array>
+#include <cstdlib>
 #include <string>
 
 #include "text/cp866.h"
+#include "run/run_context.h"
 #include "run/settings.h"
 #include "dos/dos_path.h"
 #include "dos/text_file.h"
@@ -14,10 +16,6 @@
 namespace kalvrex {
 
 namespace {
-
-// Bound once at start, so a later change of directory does not move the
-// log, and found on the host then, so no line looks for it again.
-std::string log_host_path;
 
 constexpr std::array<std::string_view, 7> kDayNames = {
     "Воскр."_cp, "Понед."_cp, "Вторник"_cp, "Среда"_cp, "Четверг"_cp, "Пятница"_cp, "Субота"_cp,
@@ -52,10 +50,21 @@ void FailRunLog() {
   platform::EndRun(1);
 }
 
+namespace {
+
+// The run's own: a log is written only by a run, and --check makes none.
+RunContext& LoggingRun() {
+  RunContext* run = CurrentRun();
+  if (run == nullptr) std::abort();
+  return *run;
+}
+
+}  // namespace
+
 void StartRunLog() {
   const std::string log_path = Cat(HomeDir, "kalvrex.log");
   dos::TextFile log;
-  if (dos::ToHostPath(log_path, dos::PathUse::kCreate, &log_host_path) != 0 ||
+  if (dos::ToHostPath(log_path, dos::PathUse::kCreate, &LoggingRun().log_host_path) != 0 ||
       dos::CreateText(log_path, &log) != 0) {
     FailRunLog();
   }
@@ -73,7 +82,7 @@ void StartRunLog() {
 
 void LogLine(Text<100> text) {
   dos::TextFile log;
-  platform::StopOnError(dos::AppendHostText(log_host_path, &log), "LogLine");
+  platform::StopOnError(dos::AppendHostText(LoggingRun().log_host_path, &log), "LogLine");
   platform::StopOnError(dos::WriteLine(log, Shown(text)), "LogLine");
   platform::StopOnError(dos::CloseText(log), "LogLine");
 }

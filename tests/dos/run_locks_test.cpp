@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "dos/dos_path.h"
 #include "support/fake_host.h"
 
@@ -16,48 +18,56 @@ class RunLocksTest : public ::testing::Test {
     host.files.AddDir("/home");
     host.files.AddDir("/in");
     host.files.AddDir("/area");
-    dos::StartRunLocks("waiting for ");
+    locks.emplace("waiting for ");
   }
-  ~RunLocksTest() override { dos::EndRunLocks(); }
+  // Enters a directory and locks it, as a run does.
+  int Enter(std::string_view dos_path) {
+    std::string entered;
+    const int error = ChangeDosDir(dos_path, &entered);
+    if (error == 0) locks->LockHostWorkDir(entered, dos_path);
+    return error;
+  }
   fakes::FakeHost host;
+  std::optional<RunLocks> locks;
 };
 
 TEST_F(RunLocksTest, TheDirectoryLockFollowsTheRunAndIsNeverDoubled) {
-  dos::LockHome("/home/kalvrex.log", "/home/kalvrex.log");
-  ASSERT_EQ(dos::ChangeDosDir("/in/"), 0);
-  ASSERT_EQ(dos::ChangeDosDir("/in"), 0);  // the same directory keeps its lock
-  dos::LockWorkDir("/area/");              // locked before anything is written there
-  ASSERT_EQ(dos::ChangeDosDir("/area/"), 0);
+  locks->LockHome("/home/kalvrex.log", "/home/kalvrex.log");
+  ASSERT_EQ(Enter("/in/"), 0);
+  ASSERT_EQ(Enter("/in"), 0);     // the same directory keeps its lock
+  locks->LockWorkDir("/area/");  // locked before anything is written there
+  ASSERT_EQ(Enter("/area/"), 0);
   EXPECT_EQ(host.files.held_locks(), 2u);
-  ASSERT_EQ(dos::ChangeDosDir("/home/"), 0);
+  ASSERT_EQ(Enter("/home/"), 0);
   EXPECT_EQ(host.files.lock_events(), (Events{"lock /home/kalvrex.log", "lock /in", "unlock /in",
                                               "lock /area", "unlock /area", "lock /home"}));
   EXPECT_TRUE(host.files.Exists("/home/kalvrex.log"));
-  dos::EndRunLocks();
+  locks.reset();
   EXPECT_EQ(host.files.held_locks(), 0u);
 }
 
 TEST_F(RunLocksTest, ALockHeldElsewhereIsWaitedForAndSaidSo) {
-  ASSERT_EQ(dos::ChangeDosDir("/in"), 0);
+  ASSERT_EQ(Enter("/in"), 0);
   host.files.HoldElsewhere("/area");
-  ASSERT_EQ(dos::ChangeDosDir("/area/"), 0);
+  ASSERT_EQ(Enter("/area/"), 0);
   // The old lock went before the wait began: no run waits holding a directory.
   EXPECT_EQ(host.files.lock_events(),
             (Events{"lock /in", "unlock /in", "wait /area", "lock /area"}));
   host.files.HoldElsewhere("/home/kalvrex.log");
-  dos::LockHome("/home/kalvrex.log", "C:\\HOME\\KALVREX.LOG");
+  locks->LockHome("/home/kalvrex.log", "C:\\HOME\\KALVREX.LOG");
   ASSERT_EQ(host.console.lines().size(), 2u);
   EXPECT_EQ(host.console.lines()[0].text, "waiting for /area/");
   EXPECT_EQ(host.console.lines()[1].text, "waiting for C:\\HOME\\KALVREX.LOG");
 }
 
+// Changing directory takes no lock: only a run, through its locks, does.
 TEST_F(RunLocksTest, NothingIsLockedOutsideARunOrForAMissingDirectory) {
-  dos::EndRunLocks();
-  ASSERT_EQ(dos::ChangeDosDir("/in"), 0);
-  dos::LockHome("/home/kalvrex.log", "/home/kalvrex.log");
-  dos::StartRunLocks("waiting for ");
-  EXPECT_NE(dos::ChangeDosDir("/gone"), 0);
-  dos::LockWorkDir("/gone/");
+  locks.reset();
+  ASSERT_EQ(ChangeDosDir("/in"), 0);
+  ASSERT_EQ(ChangeDosDir("/area/"), 0);
+  locks.emplace("waiting for ");
+  EXPECT_NE(Enter("/gone"), 0);
+  locks->LockWorkDir("/gone/");
   EXPECT_TRUE(host.files.lock_events().empty());
 }
 

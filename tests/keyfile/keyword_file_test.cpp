@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "text/cp866.h"
+#include "support/fake_home.h"
 #include "support/fake_host.h"
 
 namespace kalvrex {
@@ -22,6 +23,7 @@ class KeywordFileTest : public ::testing::Test {
     host.files.ChangeDir("/cfg");
   }
   FakeHost host;
+  fakes::FakeRun run;
 };
 
 std::string Line(const std::string& text) { return text + "\r\n"; }
@@ -171,6 +173,26 @@ TEST_F(KeywordFileTest, AnUnchangedFileIsNotReadAgain) {
               EXPECT_EQ(CfgCountKey("filebox", "test.cfg"), 1);
             }),
             -1);
+}
+
+// The files read are the run's: outside a run (--check) every look reads
+// the file again, and a new run starts with none.
+TEST(KeywordFileOutsideARunTest, EveryLookReadsTheFile) {
+  FakeHost host;
+  host.files.AddDir("/cfg");
+  host.files.ChangeDir("/cfg");
+  host.files.AddFile("/cfg/test.cfg", Line("DelHdr yes"));
+  EXPECT_EQ(CfgGetValue("DelHdr", "test.cfg", "DEF").str(), " YES");
+  host.files.FailOpen("/cfg/test.cfg", 5);
+  EXPECT_EQ(ExitCodeOf([] { CfgGetValue("DelHdr", "test.cfg", "DEF"); }), 5);
+  {
+    fakes::FakeRun first;
+    host.files.FailOpen("/cfg/test.cfg", 0);
+    EXPECT_EQ(CfgGetValue("DelHdr", "test.cfg", "DEF").str(), " YES");
+  }
+  fakes::FakeRun second;
+  host.files.FailOpen("/cfg/test.cfg", 5);
+  EXPECT_EQ(ExitCodeOf([] { CfgGetValue("DelHdr", "test.cfg", "DEF"); }), 5);
 }
 
 // Every change is seen by the next call: new bytes of the same length, the

@@ -4,6 +4,7 @@
 
 #include "text/cp866.h"
 #include "run/settings.h"
+#include "support/fake_home.h"
 #include "support/fake_host.h"
 
 namespace kalvrex {
@@ -30,6 +31,7 @@ class RunLogTest : public ::testing::Test {
     return lines;
   }
   FakeHost host;
+  fakes::FakeRun run;
 };
 
 TEST_F(RunLogTest, HeaderHoldsSixLinesWithTheStartDateAndTime) {

@@ -13,11 +13,6 @@ namespace {
 
 constexpr std::size_t kMaxName = 255;  // as the host's file systems allow
 
-// Shared by every fake, so that a file of one test never passes for the
-// unchanged file of another that had the same path.
-std::uint64_t next_inode = 1;
-std::int64_t change_count = 1;
-
 std::vector<std::string> Split(const std::string& path) {
   std::vector<std::string> parts;
   std::size_t start = 0;
@@ -72,8 +67,8 @@ FakeFileSystem::FakeFileSystem()
 }
 
 FakeFileSystem::Node& FakeFileSystem::Create(const std::string& absolute, Node node) {
-  node.inode = next_inode++;
-  node.modified_ns = change_count++;
+  node.inode = next_inode_++;
+  node.modified_ns = change_count_++;
   Node& made = nodes_[absolute] = std::move(node);
   Report(absolute, common::DirChange::Kind::kAdded);
   return made;
@@ -184,7 +179,7 @@ void FakeFileSystem::AddFile(const std::string& path, std::string_view bytes) {
   Node& node = nodes_[absolute];
   node.is_dir = false;
   node.bytes = std::make_shared<std::string>(bytes);
-  node.modified_ns = change_count++;
+  node.modified_ns = change_count_++;
 }
 
 void FakeFileSystem::SetModified(const std::string& path, std::int64_t epoch_ns) {
@@ -305,7 +300,7 @@ int FakeFileSystem::Open(const std::string& path, OpenMode mode, FileHandle* han
     node = &Create(absolute, Node{false, false, std::make_shared<std::string>()});
   } else if (mode == OpenMode::kCreate) {
     node->bytes->clear();
-    nodes_[absolute].modified_ns = change_count++;
+    nodes_[absolute].modified_ns = change_count_++;
   }
   *handle = next_handle_++;
   open_[*handle] = OpenFile{node->bytes, 0, mode != OpenMode::kRead, absolute};
@@ -314,7 +309,7 @@ int FakeFileSystem::Open(const std::string& path, OpenMode mode, FileHandle* han
 
 void FakeFileSystem::Touch(const OpenFile& file) {
   const auto it = nodes_.find(file.path);
-  if (it != nodes_.end() && it->second.bytes == file.bytes) it->second.modified_ns = change_count++;
+  if (it != nodes_.end() && it->second.bytes == file.bytes) it->second.modified_ns = change_count_++;
 }
 
 FakeFileSystem::OpenFile* FakeFileSystem::Handle(FileHandle handle) {

@@ -142,6 +142,10 @@ class FakeFileSystem : public platform::FileSystem {
   void Report(const std::string& absolute, common::DirChange::Kind kind);
 
   std::map<std::string, Node> nodes_;
+  // Each fake counts on its own: a test's run context starts empty, so no
+  // file of another test can pass for an unchanged one.
+  std::uint64_t next_inode_ = 1;
+  std::int64_t change_count_ = 1;
   std::map<platform::FileHandle, OpenFile> open_;
   std::map<std::string, int> open_faults_;
   std::vector<WriteFault> write_faults_;

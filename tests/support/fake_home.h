@@ -1,13 +1,15 @@
 #pragma once
 // A fake host laid out as a sysop's: /home holds the run log (started), /in
-// is the current directory, the program-wide values start empty. Layers
-// above the driver base build their fixtures on it.
+// is the current directory, the program-wide values start empty, and a
+// fresh run context is installed. Layers above the run build their fixtures
+// on it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "run/run_context.h"
 #include "run/run_log.h"
 #include "run/settings.h"
 #include "support/fake_host.h"
@@ -27,7 +29,15 @@ inline std::vector<std::string> SplitCrLf(const std::string& text) {
   return lines;
 }
 
-// The layout on a fresh fake host; the fuzzing harnesses use it too.
+// A run of its own for each test: its locks, log path and keyword files
+// start empty and go with it. Made after the fake host, gone before it.
+struct FakeRun {
+  RunContext context{"waiting for "};
+  ScopedRun installed{context};
+};
+
+// The layout on a fresh fake host, for the installed run; the fuzzing
+// harnesses use it too.
 inline void LayOutSysopHome(FakeHost& host) {
   host.files.AddDir("/home");
   host.files.AddDir("/in");
@@ -56,6 +66,7 @@ class FakeHomeTest : public ::testing::Test {
   std::string In(const std::string& name) const { return "/in/" + name; }
 
   FakeHost host;
+  FakeRun run;
 };
 
 }  // namespace kalvrex::fakes
