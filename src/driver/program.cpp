@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "text/exit_codes.h"
 #include "text/cp866.h"
 #include "run/run_context.h"
 #include "run/run_log.h"
@@ -18,6 +19,7 @@
 #include "header/saved_headers.h"
 #include "keyfile/box_line.h"
 #include "keyfile/keyword_file.h"
+#include "keyfile/scan_plan.h"
 #include "platform/console.h"
 #include "platform/home.h"
 #include "platform/host.h"
@@ -57,7 +59,7 @@ void ShowUsage(std::string_view first) {
   ConsoleLine(" </h> - не использовать <filename.ext> (только *.hdr)"_cp);
   SetConsoleColor(platform::kWhite);
   LogLine(Cat("Файл "_cp, first, " не найден."_cp));
-  platform::EndRun(2);
+  platform::EndRun(exit_code::kUsageShown);
 }
 
 void EnterDir(std::string_view dir, std::string_view location) {
@@ -87,7 +89,7 @@ void CheckConfiguration() {
   ConsoleBlank();
   LogLine("Ошибка : не найден файл конфигурации kalvrex.cfg"_cp);
   ConsoleRed("ERROR : Файл kalvrex.cfg не найден."_cp);
-  platform::EndRun(1);
+  platform::EndRun(exit_code::kNoLogOrConfig);
 }
 
 void SwitchToAutouue() {
@@ -97,7 +99,7 @@ void SwitchToAutouue() {
   if (CfgFileOpenError("autouue.cfg") == 0) return;
   ConsoleLine("ERROR : Файл autouue.cfg не найден."_cp);
   ConsoleLine("Исправте kalvrex.cfg."_cp);
-  platform::EndRun(4);
+  platform::EndRun(exit_code::kDirNotEntered);
 }
 
 void ReadKeywordFileCounts() {
@@ -127,17 +129,10 @@ int RunScanPlan() {
     return ScanHeaderDir(Settings.MainBox);
   }
   int problem = LogAndScan(Settings.MainBox);
-  const bool autouue = IsYes(Settings.UseAUUEcfg);
-  if (autouue) problem = FirstOf(problem, LogAndScan(OutDir));
-  const std::string_view keyword_dir = autouue ? Settings.AUUEPath.view() : HomeDir.view();
-  const Text<12> keyword_file = autouue ? "autouue.cfg" : "kalvrex.cfg";
+  if (IsYes(Settings.UseAUUEcfg)) problem = FirstOf(problem, LogAndScan(OutDir));
+  const auto enter = [](std::string_view dir) { EnterDir(dir, "filebox"); };
   for (std::int16_t n = 1; n <= BoxCount && n > 0; ++n) {
-    // The previous scan left its own directory current.
-    EnterDir(keyword_dir, "filebox");
-    Text<100> line = CfgGetNth("filebox", keyword_file, n, "");
-    UpperCase(line);
-    TrimLeft(line);
-    problem = FirstOf(problem, LogAndScan(BoxLineDir(line)));
+    problem = FirstOf(problem, LogAndScan(NthPlannedBox(n, enter).dir));
   }
   return problem;
 }
@@ -147,7 +142,7 @@ int RunScanPlan() {
 int RunSavedHeaders(std::string_view name) {
   if (CfgFileOpenError(name) == 0) return ProcessSavedHeaders(name, Settings.From);
   ReportError(Cat("ERROR : Файл "_cp, name, " не найден."_cp));
-  return 5;
+  return exit_code::kNotOpened;
 }
 
 void FinishRun() {

@@ -20,6 +20,7 @@
 #include "driver/load_settings.h"
 #include "keyfile/box_line.h"
 #include "keyfile/keyword_file.h"
+#include "keyfile/scan_plan.h"
 #include "platform/dos_error.h"
 #include "platform/home.h"
 #include "platform/host.h"
@@ -221,8 +222,7 @@ void CheckScanPlan(Problems& problems) {
     TrimLeft(OutDir);
     AddBackslash(OutDir);
   }
-  const std::string_view keyword_dir = autouue ? Settings.AUUEPath.view() : HomeDir.view();
-  const Text<12> keyword_file = autouue ? "autouue.cfg" : "kalvrex.cfg";
+  const Text<12> keyword_file = ActiveBoxSource().file;
   BoxCount = CfgCountKey("filebox", keyword_file);
   Say(Cat("Scan plan (kalvrex /h), ", std::to_string(BoxCount), " filebox line(s) in ",
           keyword_file, ":"));
@@ -230,12 +230,9 @@ void CheckScanPlan(Problems& problems) {
   if (BoxCount == 0) return;  // then the run scans MainBox alone
   if (autouue) CheckDir("OutDir", OutDir, "OutDir in autouue.cfg", problems);
   for (std::int16_t n = 1; n <= BoxCount && n > 0; ++n) {
-    EnterOrStop(keyword_dir);
-    Text<100> line = CfgGetNth("filebox", keyword_file, n, "");
-    UpperCase(line);
-    TrimLeft(line);
-    const std::string_view tag = line.view().substr(0, line.view().find(' '));
-    const Text<100> dir = BoxLineDir(line);
+    const PlannedBox box = NthPlannedBox(n, EnterOrStop);
+    const std::string_view tag = box.tag;
+    const Text<100>& dir = box.dir;
     const std::string where = Cat("the filebox line of ", tag, " in ", keyword_file);
     CheckDir(Cat("filebox ", tag), dir, where, problems);
     // A line without a directory sends the scan to the root of the drive.

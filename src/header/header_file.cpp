@@ -1,5 +1,6 @@
 #include "header/header_file.h"
 
+#include "text/exit_codes.h"
 #include "text/cp866.h"
 #include "run/run_log.h"
 #include "run/settings.h"
@@ -11,15 +12,13 @@ namespace kalvrex {
 
 namespace {
 
-constexpr int kHeaderDoesNotOpen = 5;
-constexpr int kNoFileLine = 6;
 
 HeaderFileLine FailHeaderMissing(std::string_view header_name) {
   const std::string message = Cat("ERROR : Не могу открыть файл : "_cp, header_name);
   ConsoleBlank();
   LogLine(message);
   ConsoleRed(message);
-  return {"", kHeaderDoesNotOpen};
+  return {"", exit_code::kNotOpened};
 }
 
 HeaderFileLine FailNoFileLine(std::string_view header_name, dos::TextFile& header) {
@@ -27,7 +26,7 @@ HeaderFileLine FailNoFileLine(std::string_view header_name, dos::TextFile& heade
   ConsoleLine(message);
   LogLine(message);
   platform::StopOnError(dos::CloseText(header), "HeaderFileName");
-  return {"", kNoFileLine};
+  return {"", exit_code::kBadHeader};
 }
 
 // One description line, and the area line after it when WriteFr asks.
@@ -86,13 +85,13 @@ Text<100> WriteDescription(std::string_view header_name, Text<100> from_text, Te
 void FailHdrOpen() {
   ConsoleLine("ERROR : Не могу открыть *.hdr фал"_cp);
   LogLine("ERROR :Не могу открыть *.hdr фал"_cp);
-  platform::EndRun(3);
+  platform::EndRun(exit_code::kNoDescription);
 }
 
 void FailDizCreate() {
   ConsoleLine("ERROR : Не могу создать file_id.diz"_cp);
   LogLine("ERROR :Не могу создать file_id.diz"_cp);
-  platform::EndRun(3);
+  platform::EndRun(exit_code::kNoDescription);
 }
 
 }  // namespace kalvrex

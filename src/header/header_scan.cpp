@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "text/exit_codes.h"
 #include "archive/extract.h"
 #include "archive/files_bbs.h"
 #include "archive/pack.h"
@@ -27,7 +28,7 @@ namespace {
   const std::string message = Cat("ERROR : Не могу перейти в каталог : "_cp, dir);
   LogLine(message);
   ConsoleLine(message);
-  platform::EndRun(4);
+  platform::EndRun(exit_code::kDirNotEntered);
 }
 
 void EraseHeader(const std::string& header_name) {
@@ -36,8 +37,6 @@ void EraseHeader(const std::string& header_name) {
   }
 }
 
-constexpr int kRefused = 6;
-constexpr int kFileKept = 7;
 
 // The checks on the part of the described file's name that the commands
 // use. Nothing: the road goes on. Else it ends there, owing that exit code:
@@ -47,7 +46,7 @@ std::optional<int> RoadEndsAt(const Text<100>& file, const std::string& header_n
     case DescribedFile::kReady:
       return std::nullopt;
     case DescribedFile::kRefused:
-      return kRefused;
+      return exit_code::kBadHeader;
     case DescribedFile::kWaiting:
       break;
   }
@@ -60,7 +59,7 @@ std::optional<int> RoadEndsAt(const Text<100>& file, const std::string& header_n
 int ProcessHeader(const std::string& header_name) {
   if (IsRefusedName(header_name)) {
     ReportRefusedName(header_name);
-    return kRefused;
+    return exit_code::kBadHeader;
   }
   const HeaderFileLine file_line = HeaderFileName(header_name);
   if (file_line.problem != 0) return file_line.problem;
@@ -85,7 +84,7 @@ int ProcessHeader(const std::string& header_name) {
     // listed by the run that packs it, and only then.
     if (!packed && own.listed_from) CutFilesBbs(*own.listed_from);
   }
-  if (!packed) return kFileKept;
+  if (!packed) return exit_code::kFileKept;
   if (IsYes(Settings.DelHdr)) EraseHeader(header_name);
   return 0;
 }

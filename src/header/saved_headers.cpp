@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "text/exit_codes.h"
 #include "archive/extract.h"
 #include "archive/files_bbs.h"
 #include "archive/pack.h"
@@ -39,9 +40,6 @@ struct SavedWalk {
   int first_problem = 0;  // the exit code the run owes, of the first record
 };
 
-constexpr int kRefused = 6;
-constexpr int kFileKept = 7;
-constexpr int kNoRecords = 5;
 
 void NoteProblem(SavedWalk& walk, int problem) {
   if (walk.first_problem == 0) walk.first_problem = problem;
@@ -81,7 +79,7 @@ void HandleRoutedRecord(SavedWalk& walk) {
     const std::uint64_t listed_from = AppendFilesBbs(walk.file_name);
     if (!PackWithDescription(walk.file_name, " ")) {
       CutFilesBbs(listed_from);
-      NoteProblem(walk, kFileKept);
+      NoteProblem(walk, exit_code::kFileKept);
     }
     ++walk.found_count;
   }
@@ -91,7 +89,7 @@ void ProcessRecord(SavedWalk& walk) {
   const DescribedName used = UsedName(walk.file_name);
   if (IsRefusedFileName(used.view())) {
     ReportRefusedName(used.view());
-    NoteProblem(walk, kRefused);
+    NoteProblem(walk, exit_code::kBadHeader);
     return;
   }
   EnterRecordArea(walk);
@@ -139,7 +137,7 @@ int ProcessSavedHeaders(Text<255> saved_name, Text<100> from_text) {
   platform::StopOnError(dos::CloseText(saved), kWhere);
   if (walk.found_count < 2) {
     ReportError(Cat("ERROR : файл "_cp, saved_name, " не содержит записаных hdr файлов"_cp));
-    NoteProblem(walk, kNoRecords);
+    NoteProblem(walk, exit_code::kNotOpened);
   }
   return walk.first_problem;
 }

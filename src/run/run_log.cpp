@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "text/exit_codes.h"
 #include "text/cp866.h"
 #include "run/run_context.h"
 #include "run/settings.h"
@@ -47,7 +48,7 @@ void FailRunLog() {
   ConsoleBlank();
   ConsoleBlank();
   ConsoleRed("ERROR : Не могу создать файл kalvrex.log "_cp);
-  platform::EndRun(1);
+  platform::EndRun(exit_code::kNoLogOrConfig);
 }
 
 namespace {

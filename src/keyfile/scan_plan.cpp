@@ -1,0 +1,27 @@
+#include "keyfile/scan_plan.h"
+
+#include "keyfile/box_line.h"
+#include "keyfile/keyword_file.h"
+#include "run/settings.h"
+#include "text/text_ops.h"
+
+namespace kalvrex {
+
+BoxSource ActiveBoxSource() {
+  if (IsYes(Settings.UseAUUEcfg)) return {Settings.AUUEPath.view(), "autouue.cfg"};
+  return {HomeDir.view(), "kalvrex.cfg"};
+}
+
+PlannedBox NthPlannedBox(std::int16_t n, const std::function<void(std::string_view)>& enter) {
+  const BoxSource source = ActiveBoxSource();
+  enter(source.dir);
+  PlannedBox box;
+  box.line = CfgGetNth("filebox", source.file, n, "");
+  UpperCase(box.line);
+  TrimLeft(box.line);
+  box.dir = BoxLineDir(box.line);
+  box.tag = Text<100>(box.line.view().substr(0, box.line.view().find(' ')));
+  return box;
+}
+
+}  // namespace kalvrex
