@@ -11,53 +11,30 @@ namespace kalvrex::dos {
 
 int OpenDosFile(std::string_view dos_name, platform::OpenMode mode, platform::FileHandle* handle) {
   *handle = platform::kNoFile;
-  // The name as written is the lookup's first answer at every step, so when
-  // it opens, the lookup would have led there too. A new file is another
-  // matter: a case-blind twin must be reused, so it is looked for first.
-  bool missing = false;
-  std::string as_written;
-  if (mode != platform::OpenMode::kCreate && AsWrittenHostPath(dos_name, &as_written) == 0) {
-    const int error = platform::HostFiles().Open(as_written, mode, handle);
-    if (error == 0) return 0;
-    *handle = platform::kNoFile;
-    missing = error == platform::kDosFileNotFound;
-  }
-  const PathUse use = mode == platform::OpenMode::kCreate ? PathUse::kCreate : PathUse::kExisting;
+  const auto open = [&](const std::string& path) {
+    const int error = platform::HostFiles().Open(path, mode, handle);
+    if (error != 0) *handle = platform::kNoFile;
+    return error;
+  };
+  if (mode != platform::OpenMode::kCreate) return OnExistingFile(dos_name, open);
+  // A new file: a case-blind twin must be reused, so it is looked for first.
   std::string path;
-  const int found =
-      missing ? ToHostPathAfterMiss(dos_name, use, &path) : ToHostPath(dos_name, use, &path);
-  if (found != 0) return found;
-  const int error = platform::HostFiles().Open(path, mode, handle);
-  if (error != 0) *handle = platform::kNoFile;
-  return error;
+  if (const int found = ToHostPath(dos_name, PathUse::kCreate, &path)) return found;
+  return open(path);
 }
 
 int EraseDosFile(std::string_view dos_name) {
-  bool missing = false;
-  std::string as_written;
-  if (AsWrittenHostPath(dos_name, &as_written) == 0) {
-    const int error = platform::HostFiles().Remove(as_written);
-    if (error == 0) return 0;
-    missing = error == platform::kDosFileNotFound;
-  }
-  std::string path;
-  const int found = missing ? ToHostPathAfterMiss(dos_name, PathUse::kExisting, &path)
-                            : ToHostPath(dos_name, PathUse::kExisting, &path);
-  if (found != 0) return found;
-  return platform::HostFiles().Remove(path);
+  return OnExistingFile(dos_name,
+                        [](const std::string& path) { return platform::HostFiles().Remove(path); });
 }
 
-// The name as written is the lookup's first answer, so one stat both finds
-// it and tells what it is; only a miss goes on to the case-blind lookup.
 bool IsDosFile(std::string_view dos_name, std::string* host_path) {
   platform::FileStatus status;
-  bool found = AsWrittenHostPath(dos_name, host_path) == 0 &&
-               platform::HostFiles().Stat(*host_path, &status) == 0;
-  if (!found) {
-    found = ToHostPathAfterMiss(dos_name, PathUse::kExisting, host_path) == 0 &&
-            platform::HostFiles().Stat(*host_path, &status) == 0;
-  }
-  return found && !status.is_dir && !status.is_special;
+  const int error = OnExistingFile(dos_name, [&](const std::string& path) {
+    *host_path = path;
+    return platform::HostFiles().Stat(path, &status);
+  });
+  return error == platform::kDosOk && !status.is_dir && !status.is_special;
 }
 
 int RespellDosFile(std::string_view dos_name, std::string_view name) {

@@ -185,6 +185,20 @@ int AsWrittenHostPath(std::string_view dos_path, std::string* host_path) {
   return platform::kDosOk;
 }
 
+int OnExistingFile(std::string_view dos_path, const std::function<int(const std::string&)>& act) {
+  bool missing = false;
+  std::string as_written;
+  if (AsWrittenHostPath(dos_path, &as_written) == platform::kDosOk) {
+    const int error = act(as_written);
+    if (error == platform::kDosOk) return error;
+    missing = error == platform::kDosFileNotFound;
+  }
+  std::string path;
+  const int found = missing ? ToHostPathAfterMiss(dos_path, PathUse::kExisting, &path)
+                            : ToHostPath(dos_path, PathUse::kExisting, &path);
+  return found != platform::kDosOk ? found : act(path);
+}
+
 int ChangeDosDir(std::string_view dos_path, std::string* entered) {
   if (dos_path.empty()) return platform::kDosOk;
   // Spelled as written at every step, the lookup's answer: the host says

@@ -3,6 +3,7 @@
 // Drives come from KALVREX_DRIVE_X; each component is matched case-blind
 // against the existing entries, an exact match first, then the first
 // case-blind match in byte order; trailing blanks of a name are dropped.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,13 @@ int AsWrittenHostPath(std::string_view dos_path, std::string* host_path);
 // ToHostPath for a caller whose look at AsWrittenHostPath's path found only
 // its last component missing (error 2): that spelling is not tried again.
 int ToHostPathAfterMiss(std::string_view dos_path, PathUse use, std::string* host_path);
+
+// Does act on the host path of an existing file: first spelled as written,
+// the lookup's first answer, so one call both finds it and acts; after a
+// miss there (act gives 2) on the case-blind lookup's answer, which then
+// does not try that spelling again; after any other failure on the whole
+// lookup's. act's result, or the lookup's DOS error.
+int OnExistingFile(std::string_view dos_path, const std::function<int(const std::string&)>& act);
 
 // Makes the directory current, and its drive with it, and nothing else: a
 // run that must lock what it enters does so through its context. 0 or a DOS

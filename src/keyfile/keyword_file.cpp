@@ -76,11 +76,10 @@ void ReadLines(const Text<12>& file_name, std::vector<std::string>* lines) {
 ReadKeywordFile& Current(const Text<12>& file_name, ReadKeywordFile& scratch) {
   std::string host_path;
   platform::FileStatus status;
-  const bool found =
-      (dos::AsWrittenHostPath(file_name, &host_path) == 0 &&
-       platform::HostFiles().Stat(host_path, &status) == 0) ||
-      (dos::ToHostPath(file_name, dos::PathUse::kExisting, &host_path) == 0 &&
-       platform::HostFiles().Stat(host_path, &status) == 0);
+  const bool found = dos::OnExistingFile(file_name, [&](const std::string& path) {
+                       host_path = path;
+                       return platform::HostFiles().Stat(path, &status);
+                     }) == platform::kDosOk;
   RunContext* run = CurrentRun();
   if (!found || run == nullptr) {
     // Not there: the open below fails and ends the run with its error.
