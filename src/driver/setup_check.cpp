@@ -90,9 +90,11 @@ void CheckConfigLines(Problems& problems) {
               close ? Cat("write ", *nearest, " (a typo?)")
                     : std::string("correct the key or make the line a comment (\";\")"));
     }
-    if (line.text.size() >= 80) {
-      Problem(problems, Cat(where, " has 80 characters or more: its value is never read"),
-              "shorten the line to at most 79 characters");
+    if (GivesNoValue(line.text)) {
+      Problem(problems,
+              Cat(where, " has ", std::to_string(kValueLineLimit),
+                  " characters or more: its value is never read"),
+              Cat("shorten the line to at most ", std::to_string(kValueLineLimit - 1), " characters"));
     }
   }
 }

@@ -20,8 +20,6 @@ namespace kalvrex {
 namespace {
 
 constexpr std::size_t kLineCapacity = 100;
-// A line of this length or more carries its key but never gives a value.
-constexpr std::size_t kValueLineLimit = 80;
 // A file changed this shortly before it was read may change again within
 // the same tick of its modification time: it is read again at the next call.
 constexpr std::int64_t kRacyWindowNs = 2'000'000'000;
@@ -35,7 +33,7 @@ bool IsCommentOrEmpty(std::string_view line) {
 // the end, one blank when none. Nothing for a line too long to give one.
 std::optional<std::string_view> ValueOf(const KeyLine& key_line) {
   const std::string& line = *key_line.line;
-  if (line.size() >= kValueLineLimit) return std::nullopt;
+  if (GivesNoValue(line)) return std::nullopt;
   const auto blank = line.find(' ', key_line.key_pos);
   return blank == std::string::npos ? std::string_view(" ") : std::string_view(line).substr(blank);
 }

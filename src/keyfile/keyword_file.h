@@ -5,6 +5,7 @@
 // once and used again while one look shows the same file unchanged (device,
 // inode, size, modification time); a file modified within two seconds of
 // being read is read again, since a change in the same tick would not show.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -35,6 +36,11 @@ std::int16_t CfgCountKey(Text<100> key, Text<12> file_name);
 // The lines that are neither empty nor comments, as read (first 100
 // characters, not upper-cased), with their line numbers from 1. For a look
 // at the file as a whole, such as the setup check's unknown keys.
+// A line of this length or more carries its key but never gives a value.
+inline constexpr std::size_t kValueLineLimit = 80;
+// What the reader does with such a line: the value search skips it.
+inline bool GivesNoValue(std::string_view line) { return line.size() >= kValueLineLimit; }
+
 struct CfgLine {
   int number = 0;
   std::string text;

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "common/host_path.h"
 #include "platform/dos_error.h"
 
 namespace kalvrex::platform {
@@ -16,18 +17,11 @@ namespace {
 
 int LastError() { return DosErrorFromErrno(errno); }
 
-std::string ParentOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 // ENOENT says nothing of which component is missing; DOS does: 2 when only
 // the last one is, 3 when the directory itself is not there.
 int MissingError(const std::string& path) {
   struct stat st;
-  if (::stat(ParentOf(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kDosFileNotFound;
+  if (::stat(common::DirectoryPart(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kDosFileNotFound;
   return kDosPathNotFound;
 }
 
