@@ -15,8 +15,8 @@ namespace kalvrex::common {
 
 namespace {
 
-// File systems whose changes made elsewhere reach no local watch: a listing
-// per miss stays the only exact answer there.
+// File systems whose changes made elsewhere reach no local watch: there a
+// miss is answered afresh each time (its spellings, or a listing).
 bool ReportsEveryChange(const std::string& dir) {
   struct statfs fs {};
   if (::statfs(dir.c_str(), &fs) != 0) return false;

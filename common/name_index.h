@@ -2,7 +2,8 @@
 // Case-blind lookup at a cost that does not grow with the directory: per
 // directory, its entries by case-folded name, filled by one listing after a
 // watch was set and kept exact by the watch's reports. Where no watch can be
-// had, each miss lists the directory, as the plain lookup does.
+// had, a miss asks for each case spelling of the name when that costs less
+// than a listing, and lists the directory otherwise.
 #include <cstdint>
 #include <functional>
 #include <optional>

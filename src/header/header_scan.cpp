@@ -41,7 +41,7 @@ void EraseHeader(const std::string& header_name) {
 // The checks on the part of the described file's name that the commands
 // use. Nothing: the road goes on. Else it ends there, owing that exit code:
 // 6 for a refused name, none for a file that is not ready (the header waits).
-std::optional<int> RoadEndsAt(const Text<100>& file, const std::string& header_name) {
+std::optional<int> WhyNotProcessed(const Text<100>& file, const std::string& header_name) {
   switch (CheckDescribedFile(UsedName(file), header_name)) {
     case DescribedFile::kReady:
       return std::nullopt;
@@ -64,7 +64,7 @@ int ProcessHeader(const std::string& header_name) {
   const HeaderFileLine file_line = HeaderFileName(header_name);
   if (file_line.problem != 0) return file_line.problem;
   Text<100> file = file_line.name;
-  if (const std::optional<int> end = RoadEndsAt(file, header_name)) return *end;
+  if (const std::optional<int> end = WhyNotProcessed(file, header_name)) return *end;
   bool packed = true;
   const ArchiveDescription own = UseArchiveDescription(file);
   if (own.result != 0 || IsYes(Settings.OverwriteDIZ)) {
@@ -73,7 +73,7 @@ int ProcessHeader(const std::string& header_name) {
     // The file line the description reader took may name another file;
     // the same name has just passed the checks.
     if (file.view() != checked.view()) {
-      if (const std::optional<int> end = RoadEndsAt(file, header_name)) return *end;
+      if (const std::optional<int> end = WhyNotProcessed(file, header_name)) return *end;
     }
     packed = PackWithDescription(file, header_name);
     // A kept file is not listed: files.bbs names only what is there.

@@ -35,7 +35,7 @@ std::string HomeDirectory() {
 std::string KitDirectory() {
   const std::filesystem::path exe_dir(ExecutableDir());
   // The build tree, the installed layout (/usr/bin and /usr/lib/kalvrex), and
-  // the libexec layout of earlier installs.
+  // a libexec layout, where some packagers put the helpers of a program.
   for (const auto& candidate : {exe_dir / "kit", exe_dir / ".." / "lib" / "kalvrex",
                                 exe_dir / ".." / "libexec" / "kalvrex"}) {
     const std::string path = candidate.lexically_normal().string();

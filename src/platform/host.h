@@ -1,6 +1,8 @@
 #pragma once
 // The services the program runs on. main installs the POSIX ones; unit
-// tests install the fakes. Everything else reaches the host only through here.
+// tests install the fakes. The rest of the program reaches the host through
+// here, but for child starts (common/child_start), the archive check's
+// locale (utf8_locale) and the SIGPIPE setting at start (dos/posix_host).
 #include "platform/clock.h"
 #include "platform/command_runner.h"
 #include "platform/console.h"

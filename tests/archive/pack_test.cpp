@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Names, PackRowsTest, testing::Values(
                                                   " /c pkzip -a tools.zip X.HDR >nul"}},
     RowsCase{"A.RAR.ZIP", kOnly, "X.HDR", "YES", {N("A.RAR.ZIP X.HDR >nul"),
                                                   " /c pkzip -a A.RAR.ZIP X.HDR >nul"}},
-    // Only the header, and it is a blank: an adding row would name no file
+    // Only the header, and it is a blank: an adding command would name no file
     // and is not run; the new-archive row still names the file.
     RowsCase{"NEWS.TXT", kOnly, "X.HDR", "NO", {N("NEWS.rar NEWS.TXT   ")}},
     RowsCase{"PACK.ZIP", kOnly, "X.HDR", "NO", {}},
