@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "archive_test_env.h"
+#include "platform/dos_error.h"
 #include "text/cp866.h"
 
 namespace kalvrex {
@@ -190,6 +191,33 @@ TEST_F(PackTest, PlainFileIsDeletedOnlyWhenItsArchiveHoldsIt) {
     Lines expected = {Packing("NEWS.TXT", "NEWS")};
     if (!c.deleted) expected.push_back(Kept("NEWS.TXT", "NEWS"));
     EXPECT_EQ(LogSince(mark), expected) << c.what;
+  }
+}
+
+// The host failing the check's reads keeps the file: a check that could not
+// read the archive proves nothing. (A single failed open or read is tried
+// again by the check; here every one fails, and the log's own read of its
+// tail may then stop the run, as a disk read error does.)
+TEST_F(PackTest, AnArchiveThatCannotBeReadBackKeepsTheFile) {
+  using Call = fakes::FakeFileSystem::Call;
+  const std::string news = "news of the week\r\n";
+  const Call calls[] = {Call::kRead, Call::kSize, Call::kSeek};
+  for (const Call call : calls) {
+    const std::string dir = EnterFreshDir();
+    host.files.AddFile(dir + "/NEWS.TXT", news);
+    host.commands.effect = [&](std::string_view, std::string_view) {
+      host.files.AddFile(dir + "/NEWS.rar", MakeArchive({{"NEWS.TXT", news}}));
+      host.files.FailNthCall(call, 1, platform::kDosDiskRead, true);
+      return platform::ChildOutcome{0, 0};
+    };
+    bool packed = true;
+    const int exit_code = fakes::ExitCodeOf([&] { packed = PackWithDescription("NEWS.TXT", "NEWS.HDR"); });
+    EXPECT_TRUE(exit_code == -1 || exit_code == platform::kDosDiskRead) << static_cast<int>(call);
+    if (exit_code == -1) {
+      EXPECT_FALSE(packed) << static_cast<int>(call);
+    }
+    EXPECT_EQ(host.files.Contents(dir + "/NEWS.TXT"), news) << static_cast<int>(call);
+    host.files.FailNthCall(call, 1, 0);
   }
 }
 

@@ -188,6 +188,8 @@ TEST_F(DosPathTest, FindEntryCaseBlindPicksExactThenByteOrder) {
 // (the queue overflowed) or a directory made anew fills it once more.
 TEST_F(DosPathTest, MissesListTheDirectoryOnceWhileTheIndexHolds) {
   const std::string dir = "/srv/fido/in";
+  // An eighth entry: the host keeps an index of a directory from eight on.
+  host.files.AddFile(dir + "/NEWS.TXT", "");
   for (int i = 0; i < 5; ++i) EXPECT_EQ(dos::FindEntryCaseBlind(dir, "absent.txt"), "");
   EXPECT_EQ(dos::FindEntryCaseBlind(dir, "file_id.diz"), "FILE_ID.DIZ");
   EXPECT_EQ(dos::FindEntryCaseBlind(dir, "readme.TXT"), "Readme.txt");

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "dos/dos_path.h"
+#include "platform/dos_error.h"
 #include "support/fake_host.h"
 
 namespace kalvrex::dos {
@@ -58,6 +59,17 @@ TEST_F(RunLocksTest, ALockHeldElsewhereIsWaitedForAndSaidSo) {
   ASSERT_EQ(host.console.lines().size(), 2u);
   EXPECT_EQ(host.console.lines()[0].text, "waiting for /area/");
   EXPECT_EQ(host.console.lines()[1].text, "waiting for C:\\HOME\\KALVREX.LOG");
+}
+
+// A lock the host refuses (a file system without locks) is skipped: the run
+// goes on unlocked rather than not at all, and tries again at the next
+// directory.
+TEST_F(RunLocksTest, ALockTheHostRefusesIsSkipped) {
+  host.files.FailNthCall(fakes::FakeFileSystem::Call::kLock, 1, platform::kDosAccessDenied);
+  locks->LockHome("/home/kalvrex.log", "/home/kalvrex.log");
+  ASSERT_EQ(Enter("/in"), 0);
+  EXPECT_EQ(host.files.lock_events(), (Events{"lock /in"}));
+  EXPECT_EQ(host.files.held_locks(), 1u);
 }
 
 // Changing directory takes no lock: only a run, through its locks, does.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <string>
 
 #include "header_test_env.h"
@@ -197,6 +199,29 @@ TEST_F(HeaderFileTest, FullDiskWhileWritingTheDescriptionStopsTheRun) {
   host.files.FailWritesFrom(1, platform::kDosDiskWrite);
   EXPECT_EQ(ExitCodeOf([&] { WriteDescription("NEWS.HDR", Settings.From, "N"); }), 101);
   EXPECT_TRUE(host.console.lines().back().text.starts_with("Runtime error 101 at "));
+}
+
+// A header the disk cannot read, or a description that does not close:
+// the unchecked-I/O stop with the host's error, not a header taken as empty.
+TEST_F(HeaderFileTest, ReadAndCloseFailuresStopTheRunWithTheirError) {
+  using Call = fakes::FakeFileSystem::Call;
+  struct Case {
+    const char* what;
+    Call call;
+    std::function<void()> body;
+  };
+  const Case cases[] = {
+      {"the header's read", Call::kRead, [] { HeaderFileName("NEWS.HDR"); }},
+      {"the description's close", Call::kClose,
+       [] { WriteDescription("NEWS.HDR", Settings.From, "N"); }},
+  };
+  for (const Case& c : cases) {
+    AddHeader("Subj:   new\r\nFile:   N\r\n");
+    host.files.FailNthCall(c.call, 1, platform::kDosDiskRead, true);
+    EXPECT_EQ(ExitCodeOf(c.body), platform::kDosDiskRead) << c.what;
+    EXPECT_TRUE(host.console.lines().back().text.starts_with("Runtime error 100 at ")) << c.what;
+    host.files.FailNthCall(c.call, 1, 0);
+  }
 }
 
 }  // namespace

@@ -61,9 +61,23 @@ FakeFileSystem::FakeFileSystem()
                    for (auto& entry : entries) names.push_back(std::move(entry.name));
                    return names;
                  },
-                 {}},  // no size known: misses go to the index, which tests count
-             64, 1) {  // every directory indexed, so that tests with a few names show it
+                 [this](const std::string& dir) { return ListingBytes(dir); }}) {
+  // The host's own policy (which directories get an index, when a miss asks
+  // for each spelling), so that tests see the paths users run.
   Create("/", Node{true, false, nullptr});
+}
+
+// A directory's size as ext4 gives it: whole 4 KiB blocks of entries, each
+// 8 bytes and its name rounded up to 4.
+std::uint64_t FakeFileSystem::ListingBytes(const std::string& dir) const {
+  std::string absolute;
+  if (Walk(dir, &absolute) != kDosOk) return 0;
+  const Node* node = Find(absolute);
+  if (node == nullptr || !node->is_dir) return 0;
+  std::uint64_t bytes = 24;  // "." and ".."
+  for (const std::string& name : Names(absolute)) bytes += 8 + (name.size() + 3) / 4 * 4;
+  constexpr std::uint64_t kBlock = 4096;
+  return (bytes + kBlock - 1) / kBlock * kBlock;
 }
 
 FakeFileSystem::Node& FakeFileSystem::Create(const std::string& absolute, Node node) {
@@ -286,6 +300,7 @@ int FakeFileSystem::MakeDir(const std::string& path) {
 
 int FakeFileSystem::Open(const std::string& path, OpenMode mode, FileHandle* handle) {
   *handle = kNoFile;
+  if (const int fault = CallFails(Call::kOpen)) return fault;
   std::string absolute;
   if (const int err = Walk(path, &absolute)) return err;
   if (const auto fault = open_faults_.find(absolute); fault != open_faults_.end()) {
@@ -319,6 +334,7 @@ FakeFileSystem::OpenFile* FakeFileSystem::Handle(FileHandle handle) {
 
 int FakeFileSystem::Read(FileHandle handle, char* buffer, std::size_t size, std::size_t* got) {
   *got = 0;
+  if (const int fault = CallFails(Call::kRead)) return fault;
   OpenFile* file = Handle(handle);
   if (file == nullptr) return kDosInvalidHandle;
   const std::string& bytes = *file->bytes;
@@ -327,6 +343,19 @@ int FakeFileSystem::Read(FileHandle handle, char* buffer, std::size_t size, std:
   std::copy_n(bytes.data() + file->pos, *got, buffer);
   file->pos += *got;
   return kDosOk;
+}
+
+void FakeFileSystem::FailNthCall(Call call, int n, int dos_error, bool and_later) {
+  calls_[call] = 0;
+  call_faults_[call] = CallFault{n, dos_error, and_later};
+}
+
+int FakeFileSystem::CallFails(Call call) {
+  const auto fault = call_faults_.find(call);
+  if (fault == call_faults_.end()) return kDosOk;
+  const int number = ++calls_[call];
+  const CallFault& f = fault->second;
+  return number == f.at || (f.and_later && number > f.at) ? f.dos_error : kDosOk;
 }
 
 const FakeFileSystem::WriteFault* FakeFileSystem::PendingWriteFault() {
@@ -352,6 +381,7 @@ int FakeFileSystem::Write(FileHandle handle, std::string_view data) {
 }
 
 int FakeFileSystem::Seek(FileHandle handle, std::uint64_t offset) {
+  if (const int fault = CallFails(Call::kSeek)) return fault;
   OpenFile* file = Handle(handle);
   if (file == nullptr) return kDosInvalidHandle;
   file->pos = offset;
@@ -359,6 +389,7 @@ int FakeFileSystem::Seek(FileHandle handle, std::uint64_t offset) {
 }
 
 int FakeFileSystem::Size(FileHandle handle, std::uint64_t* size) {
+  if (const int fault = CallFails(Call::kSize)) return fault;
   OpenFile* file = Handle(handle);
   if (file == nullptr) return kDosInvalidHandle;
   *size = file->bytes->size();
@@ -366,6 +397,7 @@ int FakeFileSystem::Size(FileHandle handle, std::uint64_t* size) {
 }
 
 int FakeFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
+  if (const int fault = CallFails(Call::kTruncate)) return fault;
   OpenFile* file = Handle(handle);
   if (file == nullptr) return kDosInvalidHandle;
   if (!file->writable) return kDosAccessDenied;
@@ -374,11 +406,16 @@ int FakeFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
   return kDosOk;
 }
 
+// A close that fails still lets the handle go, as close(2) does.
 int FakeFileSystem::Close(FileHandle handle) {
-  return open_.erase(handle) == 1 ? kDosOk : kDosInvalidHandle;
+  const int fault = CallFails(Call::kClose);
+  const bool known = open_.erase(handle) == 1;
+  if (fault != kDosOk) return fault;
+  return known ? kDosOk : kDosInvalidHandle;
 }
 
 int FakeFileSystem::Remove(const std::string& path) {
+  if (const int fault = CallFails(Call::kRemove)) return fault;
   std::string absolute;
   if (const int err = Walk(path, &absolute)) return err;
   const Node* node = Find(absolute);
@@ -411,6 +448,7 @@ void FakeFileSystem::MoveTree(const std::string& from, const std::string& to) {
 
 // The host's rename: a file replaces a file, a directory moves with its tree.
 int FakeFileSystem::Rename(const std::string& from, const std::string& to) {
+  if (const int fault = CallFails(Call::kRename)) return fault;
   std::string source, target;
   if (const int err = Walk(from, &source)) return err;
   if (const int err = Walk(to, &target)) return err;
@@ -443,6 +481,7 @@ void FakeFileSystem::HoldElsewhere(const std::string& path) { elsewhere_.push_ba
 
 int FakeFileSystem::Lock(const std::string& path, bool wait, FileHandle* lock) {
   *lock = kNoFile;
+  if (const int fault = CallFails(Call::kLock)) return fault;
   std::string absolute;
   if (const int err = Walk(path, &absolute)) return err;
   if (Find(absolute) == nullptr)
@@ -463,6 +502,7 @@ int FakeFileSystem::Lock(const std::string& path, bool wait, FileHandle* lock) {
 }
 
 int FakeFileSystem::Unlock(FileHandle lock) {
+  if (const int fault = CallFails(Call::kUnlock)) return fault;
   const auto it = locks_.find(lock);
   if (it == locks_.end()) return kDosInvalidHandle;
   lock_events_.push_back("unlock " + it->second);

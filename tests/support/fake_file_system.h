@@ -46,6 +46,12 @@ class FakeFileSystem : public platform::FileSystem {
   // The nth write puts down only its first `kept` bytes, then fails, as a
   // disk that fills up in the middle of a write.
   void CutNthWrite(int n, std::size_t kept, int dos_error);
+  // Any other call by kind, SQLite's way: calls of that kind are counted
+  // from now on, and the nth one (1 is the next) fails with dos_error and
+  // does nothing; and_later makes every one after it fail too.
+  enum class Call { kOpen, kRead, kSeek, kSize, kTruncate, kClose, kRemove, kRename, kLock, kUnlock };
+  void FailNthCall(Call call, int n, int dos_error, bool and_later = false);
+
   // Another process has the file open for writing (a mailer receiving it).
   void SetBeingWritten(const std::string& path, bool writing);
   // Every Open of the path fails with dos_error; 0 lifts the fault.
@@ -122,6 +128,13 @@ class FakeFileSystem : public platform::FileSystem {
     bool writable = false;
     std::string path;  // where it was opened, to date its changes
   };
+  struct CallFault {
+    int at = 0;  // the call number of its kind
+    int dos_error = 0;
+    bool and_later = false;
+  };
+  // The fault the next call of this kind meets: its error, or 0.
+  int CallFails(Call call);
   struct WriteFault {
     int at = 0;  // the write call number
     int dos_error = 0;
@@ -132,6 +145,7 @@ class FakeFileSystem : public platform::FileSystem {
   std::string Lexical(const std::string& path) const;
   int Walk(const std::string& path, std::string* absolute) const;
   const Node* Find(const std::string& absolute) const;
+  std::uint64_t ListingBytes(const std::string& dir) const;
   const WriteFault* PendingWriteFault();
   OpenFile* Handle(platform::FileHandle handle);
   void Touch(const OpenFile& file);
@@ -149,6 +163,8 @@ class FakeFileSystem : public platform::FileSystem {
   std::map<platform::FileHandle, OpenFile> open_;
   std::map<std::string, int> open_faults_;
   std::vector<WriteFault> write_faults_;
+  std::map<Call, CallFault> call_faults_;
+  std::map<Call, int> calls_;
   std::vector<std::string> removed_;
   std::vector<std::string> being_written_;
   std::vector<std::string> elsewhere_;
