@@ -8,6 +8,7 @@
 #include "common/case_blind.h"
 #include "common/codepage.h"
 #include "common/host_path.h"
+#include "dos/drive_map.h"
 #include "platform/dos_error.h"
 #include "platform/host.h"
 
@@ -29,15 +30,10 @@ bool IsDirectory(const std::string& host_path) {
 }
 
 // The host directory of drive X:, absolute and without a final '/'; nothing
-// when KALVREX_DRIVE_X is unset or empty.
+// when KALVREX_DRIVE_X is unset or empty. A run asks its map, read once.
 std::optional<std::string> DriveDir(char letter) {
-  std::string name = "KALVREX_DRIVE_";
-  name += LatinUpper(letter);
-  std::optional<std::string> dir = platform::HostEnv().Get(name);
-  if (!dir || dir->empty()) return std::nullopt;
-  if (dir->front() != '/') *dir = JoinHost(platform::HostFiles().CurrentDir(), *dir);
-  while (dir->size() > 1 && dir->back() == '/') dir->pop_back();
-  return dir;
+  if (DriveMap* map = RunDriveMap()) return map->Dir(letter);
+  return DriveDirFromEnvironment(letter);
 }
 
 bool Holds(const std::string& dir, const std::string& path) {

@@ -14,9 +14,15 @@ RunContext* current = nullptr;
 
 RunContext* CurrentRun() { return current; }
 
-ScopedRun::ScopedRun(RunContext& run) : before_(current) { current = &run; }
+ScopedRun::ScopedRun(RunContext& run)
+    : before_(current), drives_before_(dos::UseDriveMap(&run.drives)) {
+  current = &run;
+}
 
-ScopedRun::~ScopedRun() { current = before_; }
+ScopedRun::~ScopedRun() {
+  current = before_;
+  dos::UseDriveMap(drives_before_);
+}
 
 int EnterWorkDir(std::string_view dos_path) {
   std::string entered;

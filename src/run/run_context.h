@@ -1,6 +1,6 @@
 #pragma once
-// What one run owns besides the program-wide values: its locks, the log's
-// host path, the keyword files it has read, the locale its archive check
+// What one run owns besides the program-wide values: its locks, its drive
+// letters, the log's host path, the keyword files it has read, the locale its archive check
 // reads names in. The driver makes one at the start of a run and installs
 // it for the run's span, as the host services are installed; a test makes a
 // fresh one. --check makes none, so it can take no lock and write no log.
@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "dos/drive_map.h"
 #include "dos/run_locks.h"
 #include "platform/utf8_locale.h"
 #include "run/keyword_cache.h"
@@ -18,6 +19,8 @@ struct RunContext {
   explicit RunContext(std::string_view waiting_text) : locks(waiting_text) {}
 
   dos::RunLocks locks;
+  // The drive letters, read from the environment at the run's first path.
+  dos::DriveMap drives;
   // Bound when the log is started, so a later change of directory does not
   // move the log, and found on the host then, so no line looks for it again.
   std::string log_host_path;
@@ -40,6 +43,7 @@ class ScopedRun {
 
  private:
   RunContext* before_;
+  dos::DriveMap* drives_before_;
 };
 
 // Makes the directory current (ChangeDosDir) and moves the run's directory

@@ -31,6 +31,7 @@ class DosPathTest : public ::testing::Test {
     host.files.AddFile("/srv/fido/in/\x8f\xe0\xa8", "raw cp866 name");
     host.files.AddDir("/srv/fido/files/area1");
     host.files.AddFile("/srv/other/x.txt", "");
+    host.files.AddFile("/srv/fidonet/x.txt", "");
   }
 
   fakes::FakeHost host;
@@ -63,6 +64,11 @@ const PathCase kPathCases[] = {
      "/srv/fido/files/area1"},
     {"rooted_on_outer_drive", "/srv/fido/in", "\\IN\\NEWS.HDR", kOld, 0, "/srv/fido/in/NEWS.HDR"},
     {"rooted_without_drive", "/srv/other", "\\SRV\\OTHER\\X.TXT", kOld, 0, "/srv/other/x.txt"},
+    // A drive holds only its own tree: /srv/fidonet is not on C: (/srv/fido).
+    {"drive_boundary_rooted", "/srv/fidonet", "\\SRV\\FIDONET\\X.TXT", kOld, 0,
+     "/srv/fidonet/x.txt"},
+    {"drive_boundary_relative", "/srv/fidonet", "C:IN\\NEWS.HDR", kOld, 0,
+     "/srv/fido/in/NEWS.HDR"},
     {"host_path", "/srv/fido/in", "/srv/other/X.TXT", kOld, 0, "/srv/other/x.txt"},
     {"drive_relative_on_it", "/srv/fido/in", "C:NEWS.HDR", kOld, 0, "/srv/fido/in/NEWS.HDR"},
     {"drive_relative_elsewhere", "/srv/other", "C:IN\\NEWS.HDR", kOld, 0, "/srv/fido/in/NEWS.HDR"},

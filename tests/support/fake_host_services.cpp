@@ -48,6 +48,7 @@ void FakeEnvironment::Unset(std::string_view name) {
 }
 
 std::optional<std::string> FakeEnvironment::Get(std::string_view name) {
+  ++lookups[std::string(name)];
   if (auto it = variables.find(name); it != variables.end()) return it->second;
   return std::nullopt;
 }

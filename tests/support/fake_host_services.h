@@ -72,6 +72,8 @@ class FakeEnvironment : public platform::Environment {
  public:
   std::map<std::string, std::string, std::less<>> variables;
   std::string executable_path = "/opt/kalvrex/kalvrex";
+  // How often each variable was asked for.
+  std::map<std::string, int, std::less<>> lookups;
 
   void Set(std::string_view name, std::string_view value);
   void Unset(std::string_view name);
