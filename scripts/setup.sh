@@ -21,6 +21,8 @@ packages=(
   tmux                 # the test that looks at a run in a real terminal
   man-db               # man -l, to render the man page
   clang-14 libclang-rt-14-dev   # fuzz/: libFuzzer with the sanitizers
+  clang-format-14      # scripts/check-format.sh
+  python3              # scripts/check-include-cycles.sh, check-static-state.sh; bench/scale.py
 )
 
 missing=()
