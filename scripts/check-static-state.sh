@@ -7,8 +7,10 @@ cd "$(dirname "$0")/.."
 exec python3 - <<'PY'
 import os, re, subprocess, sys
 
-# The program-wide values, written once at start, and the installed host services.
-# By file name, so that moving a layer's files keeps them allowed.
+# The program-wide values, written once at start; the installed host
+# services; the installed run context and its drive letters, each set only
+# for one run's span. By file name, so that moving a layer's files keeps
+# them allowed.
 ALLOWED = {
     ("settings.h", "Settings"),
     ("settings.h", "HomeDir"),
@@ -16,6 +18,8 @@ ALLOWED = {
     ("settings.h", "BoxCount"),
     ("settings.h", "SavedHeadersName"),
     ("host.cpp", "installed"),
+    ("run_context.cpp", "current"),
+    ("drive_map.cpp", "run_map"),
 }
 TOPS = ["src", "common", "kit"]
 # const objects that still lead to something that changes: an owning pointer

@@ -3,26 +3,18 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <memory>
-
-#include "dos/dos_command_runner.h"
-#include "platform/posix_clock.h"
-#include "platform/posix_console.h"
-#include "platform/posix_environment.h"
 #include "platform/posix_file_system.h"
 
 namespace kalvrex::dos {
 
-void InstallPosixHost() {
-  // A closed pipe on standard output is a failed write (the unchecked-I/O
-  // stop), not a silent death by signal.
+PosixHost::PosixHost()
+    : files_(platform::MakePosixFileSystem()),
+      console_(STDOUT_FILENO, platform::DetectConsoleMode()),
+      before_(platform::CurrentHost()) {
   ::signal(SIGPIPE, SIG_IGN);
-  static const std::unique_ptr<platform::FileSystem> files = platform::MakePosixFileSystem();
-  static DosCommandRunner commands;
-  static platform::PosixConsole console(STDOUT_FILENO, platform::DetectConsoleMode());
-  static platform::PosixClock clock;
-  static platform::PosixEnvironment environment;
-  platform::InstallHost(platform::Host{files.get(), &commands, &console, &clock, &environment});
+  platform::InstallHost(platform::Host{files_.get(), &commands_, &console_, &clock_, &environment_});
 }
+
+PosixHost::~PosixHost() { platform::InstallHost(before_); }
 
 }  // namespace kalvrex::dos

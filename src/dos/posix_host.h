@@ -1,10 +1,33 @@
 #pragma once
-// The POSIX implementations of the host services.
+// The POSIX implementations of the host services, owned by main.
+#include <memory>
+
+#include "dos/dos_command_runner.h"
+#include "platform/file_system.h"
 #include "platform/host.h"
+#include "platform/posix_clock.h"
+#include "platform/posix_console.h"
+#include "platform/posix_environment.h"
 
 namespace kalvrex::dos {
 
-// Installs the POSIX services for the life of the process.
-void InstallPosixHost();
+// Made once in main and installed while it lives; the one before comes
+// back after. A closed pipe on standard output becomes a failed write (the
+// unchecked-I/O stop), not a silent death by signal.
+class PosixHost {
+ public:
+  PosixHost();
+  ~PosixHost();
+  PosixHost(const PosixHost&) = delete;
+  PosixHost& operator=(const PosixHost&) = delete;
+
+ private:
+  std::unique_ptr<platform::FileSystem> files_;
+  DosCommandRunner commands_;
+  platform::PosixConsole console_;
+  platform::PosixClock clock_;
+  platform::PosixEnvironment environment_;
+  platform::Host before_;
+};
 
 }  // namespace kalvrex::dos

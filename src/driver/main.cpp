@@ -7,7 +7,7 @@
 #include "dos/posix_host.h"
 
 int main(int argc, char** argv) {
-  kalvrex::dos::InstallPosixHost();
+  const kalvrex::dos::PosixHost host;
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];

@@ -10,10 +10,14 @@ namespace {
 TEST(PosixHostTest, InstallsEveryServiceAndIgnoresSigpipe) {
   const platform::Host before = platform::CurrentHost();
   const auto sigpipe_before = std::signal(SIGPIPE, SIG_DFL);
-  dos::InstallPosixHost();
-  const platform::Host installed = platform::CurrentHost();
+  platform::Host installed;
+  {
+    const PosixHost host;
+    installed = platform::CurrentHost();
+  }
   const auto sigpipe_after = std::signal(SIGPIPE, sigpipe_before);
-  platform::InstallHost(before);
+  // Gone with its owner: the services before it are back.
+  EXPECT_EQ(platform::CurrentHost().files, before.files);
   EXPECT_NE(installed.files, nullptr);
   EXPECT_NE(installed.commands, nullptr);
   EXPECT_NE(installed.console, nullptr);
