@@ -8,8 +8,8 @@
 #include <string>
 
 #include "archive/files_bbs.h"
-#include "run/settings.h"
 #include "fuzz_home.h"
+#include "run/settings.h"
 
 using namespace kalvrex;
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "run/settings.h"
 #include "fuzz_home.h"
 #include "header/header_file.h"
+#include "run/settings.h"
 
 using namespace kalvrex;
 

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "run/settings.h"
 #include "fuzz_home.h"
 #include "header/saved_headers.h"
 #include "keyfile/keyword_file.h"
+#include "run/settings.h"
 
 using namespace kalvrex;
 

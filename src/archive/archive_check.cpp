@@ -9,13 +9,13 @@
 #include <optional>
 #include <string>
 
-#include "text/text_ops.h"
 #include "common/case_blind.h"
 #include "common/codepage.h"
 #include "dos/dos_file.h"
 #include "platform/host.h"
 #include "platform/utf8_locale.h"
 #include "run/run_context.h"
+#include "text/text_ops.h"
 
 namespace kalvrex {
 

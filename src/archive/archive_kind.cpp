@@ -1,9 +1,9 @@
 #include "archive/archive_kind.h"
 
-#include "text/bounded_text.h"
-#include "run/settings.h"
-#include "text/text_ops.h"
 #include "common/case_blind.h"
+#include "run/settings.h"
+#include "text/bounded_text.h"
+#include "text/text_ops.h"
 
 namespace kalvrex {
 
@@ -66,7 +66,8 @@ bool NeedsNewArchive(std::string_view name) {
 }
 
 DescribedName BaseName(std::string_view name) {
-  if (!IsLongName(name)) return DescribedName(name.substr(0, name.find('.')).substr(0, kDosNameLength));
+  if (!IsLongName(name))
+    return DescribedName(name.substr(0, name.find('.')).substr(0, kDosNameLength));
   name = WithoutTrailingBlanks(name);
   return DescribedName(name.substr(0, name.rfind('.')));
 }

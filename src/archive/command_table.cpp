@@ -21,7 +21,8 @@ std::string ExtractionCommandFor(ArchiveKind kind, std::string_view name) {
 // With ADD " file_id.diz " the description goes in too, with " " only the
 // file and the header. No redirection: the archiver's output shows on the
 // console.
-std::string NewArchiveCommand(std::string_view name, std::string_view add, std::string_view header) {
+std::string NewArchiveCommand(std::string_view name, std::string_view add,
+                              std::string_view header) {
   return Cat(" /c rar a -o- -av- -c- -std ", BaseName(name), ".rar ", name, add, header, " ");
 }
 

@@ -16,8 +16,7 @@ inline constexpr std::string_view kAddHeaderOnly = " ";
 // Takes file_id.diz out of archive NAME of KIND.
 std::string ExtractionCommandFor(ArchiveKind kind, std::string_view name);
 // Makes a new RAR archive of a plain file NAME (its base name + ".rar").
-std::string NewArchiveCommand(std::string_view name, std::string_view add,
-                              std::string_view header);
+std::string NewArchiveCommand(std::string_view name, std::string_view add, std::string_view header);
 // Adds to the existing archive NAME of KIND.
 std::string AddingCommandFor(ArchiveKind kind, std::string_view name, std::string_view add,
                              std::string_view header);

@@ -4,12 +4,12 @@
 #include "archive/command_table.h"
 #include "archive/files_bbs.h"
 #include "archive/run_command.h"
-#include "text/cp866.h"
-#include "run/run_log.h"
-#include "run/settings.h"
 #include "dos/dos_file.h"
 #include "platform/host.h"
 #include "platform/run_stop.h"
+#include "run/run_log.h"
+#include "run/settings.h"
+#include "text/cp866.h"
 
 namespace kalvrex {
 

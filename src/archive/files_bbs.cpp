@@ -3,11 +3,11 @@
 #include <string>
 
 #include "archive/archive_kind.h"
-#include "text/cp866.h"
-#include "run/run_log.h"
-#include "run/settings.h"
 #include "dos/text_file.h"
 #include "platform/run_stop.h"
+#include "run/run_log.h"
+#include "run/settings.h"
+#include "text/cp866.h"
 
 namespace kalvrex {
 

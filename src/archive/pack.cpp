@@ -6,10 +6,10 @@
 #include "archive/archive_kind.h"
 #include "archive/command_table.h"
 #include "archive/run_command.h"
-#include "text/cp866.h"
+#include "dos/dos_file.h"
 #include "run/run_log.h"
 #include "run/settings.h"
-#include "dos/dos_file.h"
+#include "text/cp866.h"
 
 namespace kalvrex {
 

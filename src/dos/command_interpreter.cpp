@@ -55,7 +55,8 @@ int CopyHostFile(const std::string& from, const std::string& to) {
   // Emptying the target first would lose the very file being copied.
   if (status.is_dir || from == to) return platform::kDosAccessDenied;
   platform::FileHandle in = platform::kNoFile;
-  if (const int err = platform::HostFiles().Open(from, platform::OpenMode::kRead, &in); err != 0) return err;
+  if (const int err = platform::HostFiles().Open(from, platform::OpenMode::kRead, &in); err != 0)
+    return err;
   platform::FileHandle out = platform::kNoFile;
   int err = platform::HostFiles().Open(to, platform::OpenMode::kCreate, &out);
   char buffer[65536];

@@ -1,6 +1,5 @@
 #include "dos/dos_path.h"
 
-
 #include <optional>
 #include <utility>
 #include <vector>
@@ -159,7 +158,9 @@ int Resolve(std::string_view dos_path, PathUse use, bool as_written_missing,
 }  // namespace
 
 std::string FindEntryCaseBlind(const std::string& host_dir, std::string_view utf8_name) {
-  return platform::HostFiles().FindCaseBlind(host_dir, utf8_name, false).entry.value_or(std::string());
+  return platform::HostFiles()
+      .FindCaseBlind(host_dir, utf8_name, false)
+      .entry.value_or(std::string());
 }
 
 int ToHostPath(std::string_view dos_path, PathUse use, std::string* host_path) {
@@ -200,7 +201,8 @@ int ChangeDosDir(std::string_view dos_path, std::string* entered) {
   // Spelled as written at every step, the lookup's answer: the host says
   // in one call whether it is a directory to go to.
   std::string as_written;
-  if (AsWrittenHostPath(dos_path, &as_written) == 0 && platform::HostFiles().ChangeDir(as_written) == 0) {
+  if (AsWrittenHostPath(dos_path, &as_written) == 0 &&
+      platform::HostFiles().ChangeDir(as_written) == 0) {
     if (entered != nullptr) *entered = std::move(as_written);
     return platform::kDosOk;
   }

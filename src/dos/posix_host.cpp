@@ -12,7 +12,8 @@ PosixHost::PosixHost()
       console_(STDOUT_FILENO, platform::DetectConsoleMode()),
       before_(platform::CurrentHost()) {
   ::signal(SIGPIPE, SIG_IGN);
-  platform::InstallHost(platform::Host{files_.get(), &commands_, &console_, &clock_, &environment_});
+  platform::InstallHost(
+      platform::Host{files_.get(), &commands_, &console_, &clock_, &environment_});
 }
 
 PosixHost::~PosixHost() { platform::InstallHost(before_); }

@@ -46,8 +46,8 @@ bool Readable(const TextFile& file) { return file.handle != platform::kNoFile &&
 // The end of the text in a file's last bytes, read from where the file is
 // positioned (start): where its first Ctrl-Z is.
 // *read_all: the file is positioned at size, every byte of the tail read.
-int ClosingMarkAt(platform::FileHandle handle, std::uint64_t start, std::uint64_t size, std::uint64_t* end,
-                  bool* read_all) {
+int ClosingMarkAt(platform::FileHandle handle, std::uint64_t start, std::uint64_t size,
+                  std::uint64_t* end, bool* read_all) {
   *end = size;
   char tail[kAppendTail];
   std::size_t have = 0;
@@ -111,7 +111,8 @@ int AppendText(std::string_view dos_name, TextFile* file) {
 
 int AppendHostText(const std::string& host_path, TextFile* file) {
   *file = TextFile{};
-  if (const int err = platform::HostFiles().Open(host_path, platform::OpenMode::kReadWrite, &file->handle)) {
+  if (const int err =
+          platform::HostFiles().Open(host_path, platform::OpenMode::kReadWrite, &file->handle)) {
     file->handle = platform::kNoFile;
     return err;
   }
@@ -181,7 +182,8 @@ int AppendPoint(TextFile& file, std::uint64_t* length, bool* at_line_start) {
   if (const int err = platform::HostFiles().Seek(file.handle, start)) return err;
   char tail[2] = {};
   std::size_t got = 0;
-  if (const int err = platform::HostFiles().Read(file.handle, tail, *length - start, &got)) return err;
+  if (const int err = platform::HostFiles().Read(file.handle, tail, *length - start, &got))
+    return err;
   *at_line_start = got == 2 && tail[0] == '\r' && tail[1] == '\n';
   return platform::HostFiles().Seek(file.handle, *length);
 }

@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "text/exit_codes.h"
 #include "platform/console.h"
 #include "platform/host.h"
+#include "text/exit_codes.h"
 
 #ifndef KALVREX_VERSION
 #define KALVREX_VERSION "unknown"

@@ -2,10 +2,10 @@
 
 #include <array>
 
-#include "text/cp866.h"
-#include "run/settings.h"
-#include "text/text_ops.h"
 #include "keyfile/keyword_file.h"
+#include "run/settings.h"
+#include "text/cp866.h"
+#include "text/text_ops.h"
 
 namespace kalvrex {
 

@@ -3,8 +3,8 @@
 #include <span>
 #include <string_view>
 
-#include "text/bounded_text.h"
 #include "run/settings.h"
+#include "text/bounded_text.h"
 
 namespace kalvrex {
 

@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/program.h"
 #include "common/codepage.h"
 #include "dos/posix_host.h"
+#include "driver/program.h"
 
 int main(int argc, char** argv) {
   const kalvrex::dos::PosixHost host;

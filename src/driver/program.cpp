@@ -3,12 +3,6 @@
 #include <array>
 #include <optional>
 
-#include "text/exit_codes.h"
-#include "text/cp866.h"
-#include "run/run_context.h"
-#include "run/run_log.h"
-#include "run/settings.h"
-#include "text/text_ops.h"
 #include "common/codepage.h"
 #include "dos/dos_path.h"
 #include "dos/run_locks.h"
@@ -24,6 +18,12 @@
 #include "platform/home.h"
 #include "platform/host.h"
 #include "platform/run_stop.h"
+#include "run/run_context.h"
+#include "run/run_log.h"
+#include "run/settings.h"
+#include "text/cp866.h"
+#include "text/exit_codes.h"
+#include "text/text_ops.h"
 
 namespace kalvrex {
 

@@ -8,9 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "text/cp866.h"
-#include "run/settings.h"
-#include "text/text_ops.h"
 #include "common/case_blind.h"
 #include "common/child_start.h"
 #include "common/codepage.h"
@@ -25,6 +22,9 @@
 #include "platform/home.h"
 #include "platform/host.h"
 #include "platform/run_stop.h"
+#include "run/settings.h"
+#include "text/cp866.h"
+#include "text/text_ops.h"
 
 namespace kalvrex {
 
@@ -91,10 +91,11 @@ void CheckConfigLines(Problems& problems) {
                     : std::string("correct the key or make the line a comment (\";\")"));
     }
     if (GivesNoValue(line.text)) {
-      Problem(problems,
-              Cat(where, " has ", std::to_string(kValueLineLimit),
-                  " characters or more: its value is never read"),
-              Cat("shorten the line to at most ", std::to_string(kValueLineLimit - 1), " characters"));
+      Problem(
+          problems,
+          Cat(where, " has ", std::to_string(kValueLineLimit),
+              " characters or more: its value is never read"),
+          Cat("shorten the line to at most ", std::to_string(kValueLineLimit - 1), " characters"));
     }
   }
 }
@@ -198,9 +199,7 @@ bool CheckDir(std::string_view label, std::string_view dos_dir, std::string_view
   return true;
 }
 
-void EnterOrStop(std::string_view dir) {
-  platform::StopOnError(dos::ChangeDosDir(dir), "check");
-}
+void EnterOrStop(std::string_view dir) { platform::StopOnError(dos::ChangeDosDir(dir), "check"); }
 
 // The scan plan of "kalvrex /h", each directory entered from where the run
 // would stand: relative names depend on the directory scanned before.
@@ -280,9 +279,8 @@ void CheckArchivers(Problems& problems) {
     // Resolved as the runner resolves it: a DOS path of a program.
     std::string host;
     platform::FileStatus status;
-    const bool there =
-        dos::ToHostPath(FromHost(*comspec), dos::PathUse::kExisting, &host) == 0 &&
-        platform::HostFiles().Stat(host, &status) == 0 && !status.is_dir;
+    const bool there = dos::ToHostPath(FromHost(*comspec), dos::PathUse::kExisting, &host) == 0 &&
+                       platform::HostFiles().Stat(host, &status) == 0 && !status.is_dir;
     Say(Cat("Archivers: every command goes to COMSPEC ", FromHost(*comspec),
             there ? "" : "  (not found)"));
     if (!there) {

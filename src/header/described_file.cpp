@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "text/cp866.h"
-#include "run/run_log.h"
-#include "text/text_ops.h"
 #include "dos/dos_file.h"
 #include "header/refused_name.h"
 #include "platform/host.h"
+#include "run/run_log.h"
+#include "text/cp866.h"
+#include "text/text_ops.h"
 
 namespace kalvrex {
 

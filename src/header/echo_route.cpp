@@ -3,16 +3,16 @@
 #include <optional>
 
 #include "archive/run_command.h"
-#include "text/cp866.h"
-#include "run/run_context.h"
-#include "run/run_log.h"
-#include "run/settings.h"
-#include "text/text_ops.h"
 #include "dos/dos_path.h"
 #include "dos/run_locks.h"
 #include "keyfile/box_line.h"
 #include "keyfile/keyword_file.h"
 #include "platform/run_stop.h"
+#include "run/run_context.h"
+#include "run/run_log.h"
+#include "run/settings.h"
+#include "text/cp866.h"
+#include "text/text_ops.h"
 
 namespace kalvrex {
 

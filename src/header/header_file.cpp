@@ -1,17 +1,16 @@
 #include "header/header_file.h"
 
-#include "text/exit_codes.h"
-#include "text/cp866.h"
-#include "run/run_log.h"
-#include "run/settings.h"
 #include "dos/text_file.h"
 #include "header/header_lines.h"
 #include "platform/run_stop.h"
+#include "run/run_log.h"
+#include "run/settings.h"
+#include "text/cp866.h"
+#include "text/exit_codes.h"
 
 namespace kalvrex {
 
 namespace {
-
 
 HeaderFileLine FailHeaderMissing(std::string_view header_name) {
   const std::string message = Cat("ERROR : Не могу открыть файл : "_cp, header_name);

@@ -4,9 +4,9 @@
 // value is the line without its first 8 characters, whatever they are.
 #include <string_view>
 
-#include "text/bounded_text.h"
-#include "platform/run_stop.h"
 #include "dos/text_file.h"
+#include "platform/run_stop.h"
+#include "text/bounded_text.h"
 
 namespace kalvrex {
 

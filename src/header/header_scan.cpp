@@ -4,14 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "text/exit_codes.h"
 #include "archive/extract.h"
 #include "archive/files_bbs.h"
 #include "archive/pack.h"
-#include "text/cp866.h"
-#include "run/run_context.h"
-#include "run/run_log.h"
-#include "run/settings.h"
 #include "dos/dir_search.h"
 #include "dos/dos_file.h"
 #include "dos/dos_path.h"
@@ -19,6 +14,11 @@
 #include "header/header_file.h"
 #include "header/refused_name.h"
 #include "platform/run_stop.h"
+#include "run/run_context.h"
+#include "run/run_log.h"
+#include "run/settings.h"
+#include "text/cp866.h"
+#include "text/exit_codes.h"
 
 namespace kalvrex {
 
@@ -36,7 +36,6 @@ void EraseHeader(const std::string& header_name) {
     ReportError(Cat("ERROR : нет доступа к файлу : "_cp, header_name));
   }
 }
-
 
 // The checks on the part of the described file's name that the commands
 // use. Nothing: the road goes on. Else it ends there, owing that exit code:

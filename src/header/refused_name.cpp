@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "text/bounded_text.h"
-#include "text/cp866.h"
-#include "run/run_log.h"
-#include "run/settings.h"
 #include "common/case_blind.h"
 #include "common/codepage.h"
 #include "platform/host.h"
+#include "run/run_log.h"
+#include "run/settings.h"
+#include "text/bounded_text.h"
+#include "text/cp866.h"
 
 namespace kalvrex {
 

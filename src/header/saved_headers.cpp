@@ -2,14 +2,9 @@
 
 #include <cstdint>
 
-#include "text/exit_codes.h"
 #include "archive/extract.h"
 #include "archive/files_bbs.h"
 #include "archive/pack.h"
-#include "text/cp866.h"
-#include "run/run_context.h"
-#include "run/run_log.h"
-#include "run/settings.h"
 #include "dos/dos_path.h"
 #include "dos/text_file.h"
 #include "header/described_file.h"
@@ -18,6 +13,11 @@
 #include "header/header_lines.h"
 #include "header/refused_name.h"
 #include "platform/run_stop.h"
+#include "run/run_context.h"
+#include "run/run_log.h"
+#include "run/settings.h"
+#include "text/cp866.h"
+#include "text/exit_codes.h"
 
 namespace kalvrex {
 
@@ -40,7 +40,6 @@ struct SavedWalk {
   int first_problem = 0;  // the exit code the run owes, of the first record
 };
 
-
 void NoteProblem(SavedWalk& walk, int problem) {
   if (walk.first_problem == 0) walk.first_problem = problem;
 }
@@ -61,8 +60,7 @@ void WriteRecordDescription(const SavedWalk& walk) {
   dos::TextFile diz;
   platform::StopOnError(dos::CreateText("file_id.diz", &diz), kWhere);
   platform::StopOnError(dos::WriteLine(diz, walk.subject), kWhere);
-  if (IsYes(Settings.WriteFr))
-    platform::StopOnError(dos::WriteLine(diz, walk.area_line), kWhere);
+  if (IsYes(Settings.WriteFr)) platform::StopOnError(dos::WriteLine(diz, walk.area_line), kWhere);
   platform::StopOnError(dos::CloseText(diz), kWhere);
 }
 

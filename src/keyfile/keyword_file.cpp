@@ -9,11 +9,11 @@
 #include "common/case_blind.h"
 #include "dos/dos_path.h"
 #include "dos/text_file.h"
-#include "run/keyword_cache.h"
-#include "run/run_context.h"
 #include "platform/dos_error.h"
 #include "platform/host.h"
 #include "platform/run_stop.h"
+#include "run/keyword_cache.h"
+#include "run/run_context.h"
 
 namespace kalvrex {
 

@@ -21,7 +21,8 @@ int LastError() { return DosErrorFromErrno(errno); }
 // the last one is, 3 when the directory itself is not there.
 int MissingError(const std::string& path) {
   struct stat st;
-  if (::stat(common::DirectoryPart(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kDosFileNotFound;
+  if (::stat(common::DirectoryPart(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    return kDosFileNotFound;
   return kDosPathNotFound;
 }
 

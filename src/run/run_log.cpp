@@ -4,15 +4,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "text/exit_codes.h"
-#include "text/cp866.h"
-#include "run/run_context.h"
-#include "run/settings.h"
 #include "dos/dos_path.h"
 #include "dos/text_file.h"
 #include "platform/console.h"
 #include "platform/host.h"
 #include "platform/run_stop.h"
+#include "run/run_context.h"
+#include "run/settings.h"
+#include "text/cp866.h"
+#include "text/exit_codes.h"
 
 namespace kalvrex {
 

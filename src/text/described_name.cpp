@@ -4,7 +4,9 @@
 
 namespace kalvrex {
 
-bool IsLongName(std::string_view name) { return WithoutTrailingBlanks(name).size() > kDosNameLength; }
+bool IsLongName(std::string_view name) {
+  return WithoutTrailingBlanks(name).size() > kDosNameLength;
+}
 
 DescribedName UsedName(std::string_view value) {
   if (IsLongName(value)) return DescribedName(WithoutTrailingBlanks(value));

@@ -2,8 +2,8 @@
 // The shared string operations on bounded texts and names.
 #include <string_view>
 
-#include "text/bounded_text.h"
 #include "common/case_blind.h"
+#include "text/bounded_text.h"
 
 namespace kalvrex {
 

@@ -24,7 +24,8 @@ constexpr std::string_view kOnly = kAddHeaderOnly;
 
 TEST(CommandTableTest, EveryCommandIsFormedByteForByte) {
   const CommandCase commands[] = {
-      {"rar extraction", E(K::RAR, "A.RAR.ZIP"), " /c rar x -o+ -c- -std -av- A.RAR.ZIP file_id.diz >nul"},
+      {"rar extraction", E(K::RAR, "A.RAR.ZIP"),
+       " /c rar x -o+ -c- -std -av- A.RAR.ZIP file_id.diz >nul"},
       {"ha extraction", E(K::HA, "DATA.HAM"), " /c ha e DATA.HAM file_id.diz >nul"},
       {"arj extraction", E(K::ARJ, "X.ARJ"), " /c arj x -y X.ARJ file_id.diz >nul"},
       {"lha extraction", E(K::LZH, "x.lzh"), " /c lha e /m x.lzh file_id.diz >nul"},
@@ -40,13 +41,15 @@ TEST(CommandTableTest, EveryCommandIsFormedByteForByte) {
       {"rar adding", A(K::RAR, "A.RAR.ZIP", kWith, "A.HDR"),
        " /c rar a -o- -av- -c- -std A.RAR.ZIP file_id.diz A.HDR >nul"},
       // One blank header with ADD " ": NAME, three blanks, >nul.
-      {"rar adding, blank header", A(K::RAR, "X.RAR", kOnly, " "), " /c rar a -o- -av- -c- -std X.RAR   >nul"},
+      {"rar adding, blank header", A(K::RAR, "X.RAR", kOnly, " "),
+       " /c rar a -o- -av- -c- -std X.RAR   >nul"},
       {"arj adding", A(K::ARJ, "X.ARJ", kOnly, "X.HDR"), " /c arj a X.ARJ X.HDR >nul"},
       {"ha adding", A(K::HA, "DATA.HAM", kWith, "DATA.HDR"),
        " /c ha a DATA.HAM file_id.diz DATA.HDR >nul"},
       {"pkzip adding", A(K::ZIP, "PACK.ZIP", kWith, "PACK.HDR"),
        " /c pkzip -a PACK.ZIP file_id.diz PACK.HDR >nul"},
-      {"pkzip adding, blank header", A(K::ZIP, "PACK.ZIP", kWith, " "), " /c pkzip -a PACK.ZIP file_id.diz   >nul"},
+      {"pkzip adding, blank header", A(K::ZIP, "PACK.ZIP", kWith, " "),
+       " /c pkzip -a PACK.ZIP file_id.diz   >nul"},
       {"lha adding", A(K::LZH, "x.lzh", kOnly, "X.HDR"), " /c lha a x.lzh X.HDR >nul"},
   };
   for (const CommandCase& c : commands) EXPECT_EQ(c.formed, c.expected) << c.what;

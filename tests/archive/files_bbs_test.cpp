@@ -5,8 +5,8 @@
 #include <string>
 
 #include "archive_test_env.h"
-#include "text/cp866.h"
 #include "run/run_log.h"
+#include "text/cp866.h"
 
 namespace kalvrex {
 namespace {

@@ -211,7 +211,8 @@ TEST_F(PackTest, AnArchiveThatCannotBeReadBackKeepsTheFile) {
       return platform::ChildOutcome{0, 0};
     };
     bool packed = true;
-    const int exit_code = fakes::ExitCodeOf([&] { packed = PackWithDescription("NEWS.TXT", "NEWS.HDR"); });
+    const int exit_code =
+        fakes::ExitCodeOf([&] { packed = PackWithDescription("NEWS.TXT", "NEWS.HDR"); });
     EXPECT_TRUE(exit_code == -1 || exit_code == platform::kDosDiskRead) << static_cast<int>(call);
     if (exit_code == -1) {
       EXPECT_FALSE(packed) << static_cast<int>(call);

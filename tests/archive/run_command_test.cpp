@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "text/cp866.h"
 #include "support/fake_host.h"
+#include "text/cp866.h"
 
 namespace kalvrex {
 namespace {

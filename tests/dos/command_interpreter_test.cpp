@@ -1,8 +1,8 @@
 #include <filesystem>
 
-#include "support/child_recorder.h"
 #include "dos/command_interpreter.h"
 #include "real_host_fixture.h"
+#include "support/child_recorder.h"
 #include "support/fake_host.h"
 
 namespace kalvrex::fakes {
@@ -215,14 +215,13 @@ TEST(InterpreterCopyOnFakeDiskTest, CopiesAndReportsAFailedWrite) {
   host.files.AddFile("/home/file_id.diz", "description");
   host.files.AddFile("/echo/FILE_ID.DIZ", "old");
   EXPECT_EQ(
-      dos::RunBuiltInInterpreter("/c copy /home/file_id.diz /echo/file_id.diz >nul").exit_code,
-      0);
+      dos::RunBuiltInInterpreter("/c copy /home/file_id.diz /echo/file_id.diz >nul").exit_code, 0);
   EXPECT_EQ(host.files.Contents("/echo/FILE_ID.DIZ"), "description");
   EXPECT_EQ(host.files.Names("/echo"), (std::vector<std::string>{"FILE_ID.DIZ"}));
 
   host.files.FailWritesFrom(1, 101);
-  EXPECT_NE(
-      dos::RunBuiltInInterpreter("/c copy /home/file_id.diz /echo/new.diz >nul").exit_code, 0);
+  EXPECT_NE(dos::RunBuiltInInterpreter("/c copy /home/file_id.diz /echo/new.diz >nul").exit_code,
+            0);
   EXPECT_EQ(host.files.open_files(), 0u);
 }
 

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "support/child_recorder.h"
 #include "platform/posix_environment.h"
 #include "real_host_fixture.h"
+#include "support/child_recorder.h"
 
 namespace kalvrex::fakes {
 namespace {

@@ -34,8 +34,9 @@ TEST(FindHeaderFiles, EveryKindOfEntryWithHdrInAnyCase) {
 
   std::vector<std::string> names;
   ASSERT_EQ(dos::FindHeaderFiles(&names), 0);
-  EXPECT_THAT(names, UnorderedElementsAre("a.hdr", "B.HDR", "c.Hdr", "locked.hdr",
-                                          "long name with blanks.hdr", *common::Utf8ToCp866("Файл.hdr")));
+  EXPECT_THAT(names,
+              UnorderedElementsAre("a.hdr", "B.HDR", "c.Hdr", "locked.hdr",
+                                   "long name with blanks.hdr", *common::Utf8ToCp866("Файл.hdr")));
 }
 
 TEST(FindHeaderFiles, EmptyDirectoryGivesNone) {

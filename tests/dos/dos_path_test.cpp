@@ -67,8 +67,7 @@ const PathCase kPathCases[] = {
     // A drive holds only its own tree: /srv/fidonet is not on C: (/srv/fido).
     {"drive_boundary_rooted", "/srv/fidonet", "\\SRV\\FIDONET\\X.TXT", kOld, 0,
      "/srv/fidonet/x.txt"},
-    {"drive_boundary_relative", "/srv/fidonet", "C:IN\\NEWS.HDR", kOld, 0,
-     "/srv/fido/in/NEWS.HDR"},
+    {"drive_boundary_relative", "/srv/fidonet", "C:IN\\NEWS.HDR", kOld, 0, "/srv/fido/in/NEWS.HDR"},
     {"host_path", "/srv/fido/in", "/srv/other/X.TXT", kOld, 0, "/srv/other/x.txt"},
     {"drive_relative_on_it", "/srv/fido/in", "C:NEWS.HDR", kOld, 0, "/srv/fido/in/NEWS.HDR"},
     {"drive_relative_elsewhere", "/srv/other", "C:IN\\NEWS.HDR", kOld, 0, "/srv/fido/in/NEWS.HDR"},

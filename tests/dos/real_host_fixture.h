@@ -14,11 +14,11 @@
 #include <memory>
 #include <string>
 
-#include "support/child_recorder.h"
 #include "dos/command_interpreter.h"
-#include "platform/host.h"
 #include "dos/dos_command_runner.h"
+#include "platform/host.h"
 #include "platform/posix_file_system.h"
+#include "support/child_recorder.h"
 #include "support/fake_host_services.h"
 
 namespace kalvrex::fakes {

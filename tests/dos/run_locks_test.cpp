@@ -35,7 +35,7 @@ class RunLocksTest : public ::testing::Test {
 TEST_F(RunLocksTest, TheDirectoryLockFollowsTheRunAndIsNeverDoubled) {
   locks->LockHome("/home/kalvrex.log", "/home/kalvrex.log");
   ASSERT_EQ(Enter("/in/"), 0);
-  ASSERT_EQ(Enter("/in"), 0);     // the same directory keeps its lock
+  ASSERT_EQ(Enter("/in"), 0);    // the same directory keeps its lock
   locks->LockWorkDir("/area/");  // locked before anything is written there
   ASSERT_EQ(Enter("/area/"), 0);
   EXPECT_EQ(host.files.held_locks(), 2u);

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "text/cp866.h"
 #include "run/settings.h"
 #include "support/fake_host.h"
+#include "text/cp866.h"
 
 namespace kalvrex {
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "common/codepage.h"
-#include "text/exit_codes.h"
 #include "driver/load_settings.h"
+#include "text/exit_codes.h"
 
 namespace kalvrex {
 namespace {

@@ -22,7 +22,7 @@ namespace {
 struct Upload {
   std::string name;
   std::string subject;
-  std::string bytes;                            // a plain file's bytes
+  std::string bytes;                           // a plain file's bytes
   std::map<std::string, std::string> members;  // an archive's, made by the kit or zip
 };
 
@@ -33,7 +33,7 @@ struct Row {
   std::vector<Upload> uploads;
   int exit_code;
   std::string files_bbs;
-  std::vector<std::string> names;                           // the directory, sorted
+  std::vector<std::string> names;                         // the directory, sorted
   std::map<std::string, std::set<std::string>> archives;  // archive: its members
   // A saved-headers file is never changed, so a second walk of it handles
   // again every record whose file is still there: an archive that keeps its
@@ -106,8 +106,8 @@ class LongNamesTest : public ::testing::TestWithParam<std::tuple<Row, Walk>> {
   }
 
   RunResult RunWalk(Walk walk, bool failing_rar) {
-    const std::string search = failing_rar ? fakes.string() + ":" + KALVREX_KIT_DIR
-                                           : std::string(KALVREX_KIT_DIR);
+    const std::string search =
+        failing_rar ? fakes.string() + ":" + KALVREX_KIT_DIR : std::string(KALVREX_KIT_DIR);
     // A saved-headers file whose name is longer than 8.3 is looked up whole.
     return t.Run({walk == Walk::kScan ? "/h" : "saved-headers-2026.txt"},
                  {{"KALVREX_PATH", search}});

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "archive/command_table.h"
-#include "text/cp866.h"
 #include "platform/console.h"
-#include "support/fake_home.h"
 #include "support/archive_bytes.h"
+#include "support/fake_home.h"
+#include "text/cp866.h"
 
 namespace kalvrex::testing_header {
 

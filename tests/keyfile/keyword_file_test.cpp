@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "text/cp866.h"
 #include "support/fake_home.h"
 #include "support/fake_host.h"
+#include "text/cp866.h"
 
 namespace kalvrex {
 namespace {

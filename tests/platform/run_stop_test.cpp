@@ -60,7 +60,8 @@ TEST(FakeHostTest, InstallsItsFakesAndPutsThePreviousHostBack) {
 TEST(FakeHostTest, CommandRunnerRecordsAndPlaysTheChild) {
   FakeHost host;
   host.commands.outcome.exit_code = 3;
-  EXPECT_EQ(platform::HostCommands().Run("COMMAND.COM", " /c ha e A.HA file_id.diz >nul").exit_code, 3);
+  EXPECT_EQ(platform::HostCommands().Run("COMMAND.COM", " /c ha e A.HA file_id.diz >nul").exit_code,
+            3);
   host.commands.effect = [&](std::string_view, std::string_view) {
     host.files.AddFile("/file_id.diz", "from the archive");
     return platform::ChildOutcome{};

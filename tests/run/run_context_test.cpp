@@ -51,7 +51,8 @@ TEST_F(RunContextTest, ARunReadsItsDrivesOnce) {
   {
     RunContext run("waiting for ");
     const ScopedRun installed(run);
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(dos::ToHostPath("C:\\", dos::PathUse::kExisting, &path), 0);
+    for (int i = 0; i < 3; ++i)
+      ASSERT_EQ(dos::ToHostPath("C:\\", dos::PathUse::kExisting, &path), 0);
     // Moved meanwhile: the run keeps the drives it started with.
     host.env.Set("KALVREX_DRIVE_C", "/area");
     ASSERT_EQ(dos::ToHostPath("C:\\", dos::PathUse::kExisting, &path), 0);

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "text/cp866.h"
 #include "run/settings.h"
 #include "support/fake_home.h"
 #include "support/fake_host.h"
+#include "text/cp866.h"
 
 namespace kalvrex {
 namespace {

@@ -324,7 +324,8 @@ int FakeFileSystem::Open(const std::string& path, OpenMode mode, FileHandle* han
 
 void FakeFileSystem::Touch(const OpenFile& file) {
   const auto it = nodes_.find(file.path);
-  if (it != nodes_.end() && it->second.bytes == file.bytes) it->second.modified_ns = change_count_++;
+  if (it != nodes_.end() && it->second.bytes == file.bytes)
+    it->second.modified_ns = change_count_++;
 }
 
 FakeFileSystem::OpenFile* FakeFileSystem::Handle(FileHandle handle) {

@@ -49,7 +49,18 @@ class FakeFileSystem : public platform::FileSystem {
   // Any other call by kind, SQLite's way: calls of that kind are counted
   // from now on, and the nth one (1 is the next) fails with dos_error and
   // does nothing; and_later makes every one after it fail too.
-  enum class Call { kOpen, kRead, kSeek, kSize, kTruncate, kClose, kRemove, kRename, kLock, kUnlock };
+  enum class Call {
+    kOpen,
+    kRead,
+    kSeek,
+    kSize,
+    kTruncate,
+    kClose,
+    kRemove,
+    kRename,
+    kLock,
+    kUnlock
+  };
   void FailNthCall(Call call, int n, int dos_error, bool and_later = false);
 
   // Another process has the file open for writing (a mailer receiving it).

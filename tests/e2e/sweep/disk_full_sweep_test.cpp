@@ -129,7 +129,8 @@ TEST_P(NthWriteSweep, EveryWriteThatFindsTheDiskFullLosesNothing) {
   const CleanRun& clean = Clean();
   int swept = 0;
   std::map<int, int> codes;
-  for (long at = 1 + GetParam(); at <= clean.writes; at += kShards) {
+  for (long at = 1 + GetParam() * kSanitizerStride; at <= clean.writes;
+       at += kShards * kSanitizerStride) {
     const TempDir work("kalvrexnth");
     Lay(work.path());
     const int code =

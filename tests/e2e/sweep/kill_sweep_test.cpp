@@ -35,7 +35,7 @@ class KillSweep : public ::testing::TestWithParam<int> {};
 
 TEST_P(KillSweep, EveryKillPointThenARerunLosesNothing) {
   const CleanRun& clean = Clean();
-  const long step = std::max(1L, clean.events / kMostPoints);
+  const long step = std::max(1L, clean.events / kMostPoints) * kSanitizerStride;
   int swept = 0, killed = 0;
   for (long at = 1 + GetParam() * step; at <= clean.events; at += step * kShards) {
     WorkDir work;

@@ -17,6 +17,14 @@ namespace kalvrex::sweep {
 
 namespace fs = std::filesystem;
 
+// Under the sanitizers each run of the program costs several times more, so
+// the sweeps there take every fourth point; the normal build takes them all.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr long kSanitizerStride = 4;
+#else
+inline constexpr long kSanitizerStride = 1;
+#endif
+
 // A fresh directory under the system's temporary one, removed at the end.
 class TempDir {
  public:
