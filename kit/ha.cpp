@@ -1,8 +1,8 @@
 // ha: e takes named stored members out of HA archives; a adds files to an
 // HA archive or makes one, with the stored method.
 #include "kit/cli/command_line.h"
-#include "kit/ha/ha_commands.h"
 #include "kit/cli/kit_main.h"
+#include "kit/ha/ha_commands.h"
 
 namespace {
 

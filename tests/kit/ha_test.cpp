@@ -1,6 +1,6 @@
-// The kit's ha under the extraction and adding commands of HA. No host tool reads HA, so archives are
-// checked against the format's own layout, byte for byte, and hand-made
-// archives stand in for those of the real HA.
+// The kit's ha under the extraction and adding commands of HA. No host tool reads HA, so archives
+// are checked against the format's own layout, byte for byte, and hand-made archives stand in for
+// those of the real HA.
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>

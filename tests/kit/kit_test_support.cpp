@@ -57,7 +57,8 @@ std::string Drain(FILE* file) {
   std::rewind(file);
   std::ostringstream text;
   char buffer[4096];
-  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, file)) text.write(buffer, static_cast<std::streamsize>(n));
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, file))
+    text.write(buffer, static_cast<std::streamsize>(n));
   std::fclose(file);
   return text.str();
 }

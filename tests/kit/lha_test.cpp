@@ -1,6 +1,5 @@
-// The kit's lha under the LZH extraction and adding commands: LZH archives of every header level and
-// method read by the kit, and the archives it writes read by lhasa, lsar
-// and 7zz.
+// The kit's lha under the LZH extraction and adding commands: LZH archives of every header level
+// and method read by the kit, and the archives it writes read by lhasa, lsar and 7zz.
 #include <unistd.h>
 
 #include <gmock/gmock.h>

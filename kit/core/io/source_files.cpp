@@ -5,8 +5,8 @@
 #include <cerrno>
 
 #include "kit/base/checksum.h"
-#include "kit/io/dir_lookup.h"
 #include "kit/base/kit_failure.h"
+#include "kit/io/dir_lookup.h"
 #include "kit/names/member_name.h"
 #include "kit/names/oem_name.h"
 
