@@ -2,10 +2,10 @@
 
 #include "kit/base/kit_failure.h"
 #include "kit/cli/add_request.h"
+#include "kit/cli/archive_rewrite.h"
 #include "kit/ha/ha_archive.h"
 #include "kit/io/member_extract.h"
 #include "kit/io/member_output.h"
-#include "kit/io/replacement_file.h"
 #include "kit/io/source_files.h"
 #include "kit/names/member_name.h"
 
@@ -62,23 +62,21 @@ void AddToHaArchive(std::string_view archive, const std::vector<std::string>& na
   if (!request) return;
   const std::vector<SourceFile>& sources = request->sources;
   const ArchiveTarget& target = request->target;
-  std::vector<HaMember> kept;
+  std::vector<OldBytes> kept;
   FileHandle old;
   if (target.exists) {
     old = OpenForReading(target.path);
-    for (HaMember& member : ReadHaMembers(old)) {
-      if (!IsReplacedBy(member.name, sources)) kept.push_back(std::move(member));
+    for (const HaMember& member : ReadHaMembers(old)) {
+      if (!IsReplacedBy(member.name, sources)) kept.push_back({member.offset, member.total_size});
     }
   }
-  ReportUpdate(target);
-  ReplacementFile out(target.path, target.mode);
-  WriteAll(out.file(), HaArchiveStart(kept.size() + sources.size()));
-  for (const HaMember& member : kept) CopyRange(old, member.offset, member.total_size, out.file());
-  for (const SourceFile& source : sources) {
-    AppendHaMember(out.file(), source);
-    ReportAdded(source.name);
-  }
-  out.Commit(true);
+  // The archive's start counts its members.
+  ArchiveRewrite rewrite{.parts = {HaArchiveStart(kept.size() + sources.size())},
+                         .to_add = EveryFile(sources),
+                         .write_member = AppendHaMember,
+                         .end = {}};
+  rewrite.parts.insert(rewrite.parts.end(), kept.begin(), kept.end());
+  RewriteArchive(target, old, rewrite);
 }
 
 }  // namespace kalvrex::kit

@@ -5,6 +5,7 @@
 #include "kit/base/checksum.h"
 #include "kit/base/kit_failure.h"
 #include "kit/cli/add_request.h"
+#include "kit/cli/archive_rewrite.h"
 #include "kit/io/member_extract.h"
 #include "kit/io/member_output.h"
 #include "kit/io/private_dir.h"
@@ -108,25 +109,20 @@ void AddToLzhArchive(std::string_view archive, const std::vector<std::string>& n
   if (!request) return;
   const std::vector<SourceFile>& sources = request->sources;
   const ArchiveTarget& target = request->target;
-  std::vector<LzhMember> members;
+  ArchiveRewrite rewrite{.parts = {},
+                         .to_add = EveryFile(sources),
+                         .write_member = AppendLzhMember,
+                         .end = std::string(1, kLzhEndMark)};
   FileHandle old;
   if (target.exists) {
     old = OpenForReading(target.path);
-    members = ReadLzhMembers(old);
-  }
-  ReportUpdate(target);
-  ReplacementFile out(target.path, target.mode);
-  for (const LzhMember& member : members) {
-    if (!IsReplacedBy(member.name, sources)) {
-      CopyRange(old, member.offset, member.total_size, out.file());
+    for (const LzhMember& member : ReadLzhMembers(old)) {
+      if (!IsReplacedBy(member.name, sources)) {
+        rewrite.parts.push_back(OldBytes{member.offset, member.total_size});
+      }
     }
   }
-  for (const SourceFile& source : sources) {
-    AppendLzhMember(out.file(), source);
-    ReportAdded(source.name);
-  }
-  WriteAll(out.file(), std::string(1, kLzhEndMark));
-  out.Commit(true);
+  RewriteArchive(target, old, rewrite);
 }
 
 }  // namespace kalvrex::kit
