@@ -1,8 +1,8 @@
 // ha: e takes named stored members out of HA archives; a adds files to an
 // HA archive or makes one, with the stored method.
 #include "kit/cli/command_line.h"
-#include "kit/ha/ha_commands.h"
 #include "kit/cli/kit_main.h"
+#include "kit/ha/ha_commands.h"
 
 namespace {
 
@@ -14,12 +14,12 @@ const Grammar kHa{
     .switches = {},
 };
 
-int HaMain(const std::vector<std::string>& args) {
+int HaMain(const std::vector<std::string>& args, DirLookup& lookup) {
   CommandLine line = ParseCommandLine(kHa, args);
   if (line.action == Action::kExtract) {
-    ExtractFromHaArchive(line.archive, line.names);
+    ExtractFromHaArchive(lookup, line.archive, line.names);
   } else {
-    AddToHaArchive(line.archive, line.names);
+    AddToHaArchive(lookup, line.archive, line.names);
   }
   return 0;
 }

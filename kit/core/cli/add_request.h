@@ -20,7 +20,7 @@ struct AddRequest {
 // archiver would take the whole directory (*.*). A file named to add that
 // is the archive itself is skipped with a warning; when nothing else is
 // left, nothing changes either.
-std::optional<AddRequest> PrepareAdd(std::string_view archive,
+std::optional<AddRequest> PrepareAdd(DirLookup& lookup, std::string_view archive,
                                      const std::vector<std::string>& names);
 
 // The lines the adding programs show, as the N rows put them on the console.

@@ -26,7 +26,7 @@ const HaMember& FindMember(const std::string& path, const std::vector<HaMember>&
   FailNoSuchMember(path, asked);
 }
 
-void ExtractOne(const FileHandle& archive, const std::vector<HaMember>& members,
+void ExtractOne(DirLookup& lookup, const FileHandle& archive, const std::vector<HaMember>& members,
                 const std::string& asked) {
   const HaMember& member = FindMember(archive.name(), members, asked);
   if (member.method == static_cast<unsigned>(HaMethod::kAsc)) {
@@ -39,7 +39,7 @@ void ExtractOne(const FileHandle& archive, const std::vector<HaMember>& members,
   if (member.packed_size != member.original_size) {
     Fail(archive.name() + ": " + member.name + " is damaged (its sizes differ)");
   }
-  MemberOutput out(asked, true);
+  MemberOutput out(lookup, asked, true);
   CopyRange(archive, member.offset + member.header_size, member.packed_size, out.file());
   if (out.WrittenCrc32() != member.crc) {
     Fail(archive.name() + ": " + member.name + " is damaged (CRC)");
@@ -50,15 +50,17 @@ void ExtractOne(const FileHandle& archive, const std::vector<HaMember>& members,
 
 }  // namespace
 
-void ExtractFromHaArchive(std::string_view archive, const std::vector<std::string>& names) {
-  FileHandle file = OpenForReading(FindArchiveToRead(archive));
+void ExtractFromHaArchive(DirLookup& lookup, std::string_view archive,
+                          const std::vector<std::string>& names) {
+  FileHandle file = OpenForReading(FindArchiveToRead(lookup, archive));
   CheckMembersNamed(names);
   std::vector<HaMember> members = ReadHaMembers(file, true);
-  for (const std::string& asked : names) ExtractOne(file, members, asked);
+  for (const std::string& asked : names) ExtractOne(lookup, file, members, asked);
 }
 
-void AddToHaArchive(std::string_view archive, const std::vector<std::string>& names) {
-  std::optional<AddRequest> request = PrepareAdd(archive, names);
+void AddToHaArchive(DirLookup& lookup, std::string_view archive,
+                    const std::vector<std::string>& names) {
+  std::optional<AddRequest> request = PrepareAdd(lookup, archive, names);
   if (!request) return;
   const std::vector<SourceFile>& sources = request->sources;
   const ArchiveTarget& target = request->target;

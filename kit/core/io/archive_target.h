@@ -7,20 +7,22 @@
 #include <string>
 #include <string_view>
 
+#include "kit/io/dir_lookup.h"
+
 namespace kalvrex::kit {
 
 struct ArchiveTarget {
   std::string path;  // the entry to read and replace, or to create
   bool exists = false;
-  mode_t mode = 0;  // the mode the new archive gets
+  mode_t mode = 0;   // the mode the new archive gets
   dev_t device = 0;  // the existing archive's identity, to know it among the files to add
   ino_t inode = 0;
 };
 
 // For adding: an existing archive (any letter case), or the name as written.
-ArchiveTarget FindArchiveToUpdate(std::string_view asked);
+ArchiveTarget FindArchiveToUpdate(DirLookup& lookup, std::string_view asked);
 
 // For extracting: the archive must exist and be a plain file.
-std::string FindArchiveToRead(std::string_view asked);
+std::string FindArchiveToRead(DirLookup& lookup, std::string_view asked);
 
 }  // namespace kalvrex::kit

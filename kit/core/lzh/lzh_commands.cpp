@@ -71,7 +71,7 @@ void DecodeWithLhasa(const std::string& single, const std::string& shown, const 
 // The decoder is handed an archive of this one member alone, so it cannot
 // take out another of the same name or one under a path. libarchive takes
 // the methods it knows; lhasa the older ones (lh1 to lh4, lzs, lz5, pm).
-void ExtractOne(const FileHandle& archive, const std::vector<LzhMember>& members,
+void ExtractOne(DirLookup& lookup, const FileHandle& archive, const std::vector<LzhMember>& members,
                 const std::string& asked, bool overwrite) {
   const LzhMember& member = FindMember(archive.name(), members, asked);
   CheckMemberSize(archive.name(), member.name, member.original_size);
@@ -83,7 +83,7 @@ void ExtractOne(const FileHandle& archive, const std::vector<LzhMember>& members
     WriteAll(copy.file(), std::string(1, kLzhEndMark));
     copy.Commit(false);
   }
-  MemberOutput out(asked, overwrite);
+  MemberOutput out(lookup, asked, overwrite);
   if (LibarchiveDecodes(member.method)) {
     DecodeWithLibarchive(single, archive.name(), member, out);
   } else {
@@ -96,16 +96,17 @@ void ExtractOne(const FileHandle& archive, const std::vector<LzhMember>& members
 
 }  // namespace
 
-void ExtractFromLzhArchive(std::string_view archive, const std::vector<std::string>& names,
-                           bool overwrite) {
-  FileHandle file = OpenForReading(FindArchiveToRead(archive));
+void ExtractFromLzhArchive(DirLookup& lookup, std::string_view archive,
+                           const std::vector<std::string>& names, bool overwrite) {
+  FileHandle file = OpenForReading(FindArchiveToRead(lookup, archive));
   CheckMembersNamed(names);
   std::vector<LzhMember> members = ReadLzhMembers(file, true);
-  for (const std::string& asked : names) ExtractOne(file, members, asked, overwrite);
+  for (const std::string& asked : names) ExtractOne(lookup, file, members, asked, overwrite);
 }
 
-void AddToLzhArchive(std::string_view archive, const std::vector<std::string>& names) {
-  std::optional<AddRequest> request = PrepareAdd(archive, names);
+void AddToLzhArchive(DirLookup& lookup, std::string_view archive,
+                     const std::vector<std::string>& names) {
+  std::optional<AddRequest> request = PrepareAdd(lookup, archive, names);
   if (!request) return;
   const std::vector<SourceFile>& sources = request->sources;
   const ArchiveTarget& target = request->target;

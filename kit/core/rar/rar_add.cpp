@@ -67,9 +67,9 @@ std::vector<ArchivePart> KeptParts(const FileHandle& file, const RarArchive& old
 
 }  // namespace
 
-void AddToRarArchive(std::string_view archive, const std::vector<std::string>& names,
-                     bool keep_existing) {
-  std::optional<AddRequest> request = PrepareAdd(archive, names);
+void AddToRarArchive(DirLookup& lookup, std::string_view archive,
+                     const std::vector<std::string>& names, bool keep_existing) {
+  std::optional<AddRequest> request = PrepareAdd(lookup, archive, names);
   if (!request) return;
   const ArchiveTarget& target = request->target;
   ArchiveRewrite rewrite{
