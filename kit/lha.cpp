@@ -18,7 +18,8 @@ const Grammar kLha{
 int LhaMain(const std::vector<std::string>& args, DirLookup& lookup) {
   CommandLine line = ParseCommandLine(kLha, args);
   if (line.action == Action::kExtract) {
-    // A member taken out replaces a file of its name, as the rows expect.
+    // A member taken out replaces a file of its name, as the extraction
+    // commands expect.
     ExtractFromLzhArchive(lookup, line.archive, line.names, true);
   } else {
     AddToLzhArchive(lookup, line.archive, line.names);

@@ -1,5 +1,5 @@
-// What every kit program refuses, row by row of the command table: unknown
-// commands and switches, missing files, paths and links, and the rows that
+// What every kit program refuses, command by command: unknown commands and
+// switches, missing files, paths and links, and the adding commands that
 // name nothing to add.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,7 +47,7 @@ TEST_F(RefusalTest, UnknownCommandsAndSwitchesFailClearly) {
 }
 
 // Real archivers would take an empty list as *.* and pack the directory.
-TEST_F(RefusalTest, RowsThatNameNothingChangeNothing) {
+TEST_F(RefusalTest, AddingCommandsThatNameNothingChangeNothing) {
   for (const Kind& kind : AllKinds()) {
     RunResult run = Kit(kind.add_program, kind.add);
     EXPECT_EQ(run.exit_code, 0) << kind.name << ": " << run.err;

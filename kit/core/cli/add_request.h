@@ -23,7 +23,7 @@ struct AddRequest {
 std::optional<AddRequest> PrepareAdd(DirLookup& lookup, std::string_view archive,
                                      const std::vector<std::string>& names);
 
-// The lines the adding programs show, as the N rows put them on the console.
+// The lines the adding programs show on the console.
 void ReportUpdate(const ArchiveTarget& target);
 void ReportAdded(std::string_view name);
 
