@@ -14,13 +14,13 @@ const Grammar kArj{
     .switches = {"-y"},
 };
 
-int ArjMain(const std::vector<std::string>& args) {
+int ArjMain(const std::vector<std::string>& args, DirLookup& lookup) {
   CommandLine line = ParseCommandLine(kArj, args);
   if (line.action == Action::kExtract) {
     // arj asks before it overwrites a file; -y answers yes.
-    ExtractFromArjArchive(line.archive, line.names, line.Has("-y"));
+    ExtractFromArjArchive(lookup, line.archive, line.names, line.Has("-y"));
   } else {
-    AddToArjArchive(line.archive, line.names);
+    AddToArjArchive(lookup, line.archive, line.names);
   }
   return 0;
 }

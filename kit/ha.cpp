@@ -14,12 +14,12 @@ const Grammar kHa{
     .switches = {},
 };
 
-int HaMain(const std::vector<std::string>& args) {
+int HaMain(const std::vector<std::string>& args, DirLookup& lookup) {
   CommandLine line = ParseCommandLine(kHa, args);
   if (line.action == Action::kExtract) {
-    ExtractFromHaArchive(line.archive, line.names);
+    ExtractFromHaArchive(lookup, line.archive, line.names);
   } else {
-    AddToHaArchive(line.archive, line.names);
+    AddToHaArchive(lookup, line.archive, line.names);
   }
   return 0;
 }

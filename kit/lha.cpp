@@ -15,13 +15,14 @@ const Grammar kLha{
     .switch_leads = "/-",
 };
 
-int LhaMain(const std::vector<std::string>& args) {
+int LhaMain(const std::vector<std::string>& args, DirLookup& lookup) {
   CommandLine line = ParseCommandLine(kLha, args);
   if (line.action == Action::kExtract) {
-    // A member taken out replaces a file of its name, as the rows expect.
-    ExtractFromLzhArchive(line.archive, line.names, true);
+    // A member taken out replaces a file of its name, as the extraction
+    // commands expect.
+    ExtractFromLzhArchive(lookup, line.archive, line.names, true);
   } else {
-    AddToLzhArchive(line.archive, line.names);
+    AddToLzhArchive(lookup, line.archive, line.names);
   }
   return 0;
 }

@@ -15,9 +15,9 @@ const Grammar kPkunzip{
     .switches = {"-e", "-o"},
 };
 
-int PkunzipMain(const std::vector<std::string>& args) {
+int PkunzipMain(const std::vector<std::string>& args, DirLookup& lookup) {
   CommandLine line = ParseCommandLine(kPkunzip, args);
-  ExtractFromZipArchive(line.archive, line.names, line.Has("-o"));
+  ExtractFromZipArchive(lookup, line.archive, line.names, line.Has("-o"));
   return 0;
 }
 

@@ -14,9 +14,9 @@ const Grammar kPkzip{
     .switches = {"-a"},
 };
 
-int PkzipMain(const std::vector<std::string>& args) {
+int PkzipMain(const std::vector<std::string>& args, DirLookup& lookup) {
   CommandLine line = ParseCommandLine(kPkzip, args);
-  AddToZipArchive(line.archive, line.names);
+  AddToZipArchive(lookup, line.archive, line.names);
   return 0;
 }
 

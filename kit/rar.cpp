@@ -15,13 +15,13 @@ const Grammar kRar{
     .switches = {"-o+", "-o-", "-c-", "-std", "-av-", "-y"},
 };
 
-int RarMain(const std::vector<std::string>& args) {
+int RarMain(const std::vector<std::string>& args, DirLookup& lookup) {
   CommandLine line = ParseCommandLine(kRar, args);
   bool keep = line.Has("-o-");
   if (line.action == Action::kExtract) {
-    ExtractFromRarArchive(line.archive, line.names, !keep);
+    ExtractFromRarArchive(lookup, line.archive, line.names, !keep);
   } else {
-    AddToRarArchive(line.archive, line.names, keep);
+    AddToRarArchive(lookup, line.archive, line.names, keep);
   }
   return 0;
 }

@@ -49,14 +49,14 @@ std::string Incompressible(std::size_t size);
 // The names in a directory, sorted, without "." and "..".
 std::vector<std::string> DirNames(const std::string& dir);
 
-// Each archive kind as the command table forms its rows.
+// Each archive kind with the words its adding and extraction commands use.
 struct Kind {
   const char* name;
   const char* archive;
   const char* add_program;
-  std::vector<std::string> add;  // the row's words before the files
+  std::vector<std::string> add;  // the adding command's words before the files
   const char* extract_program;
-  std::vector<std::string> extract;  // the row's words before the member
+  std::vector<std::string> extract;  // the extraction command's words before the member
 };
 
 const std::vector<Kind>& AllKinds();

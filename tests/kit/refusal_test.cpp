@@ -1,5 +1,5 @@
-// What every kit program refuses, row by row of the command table: unknown
-// commands and switches, missing files, paths and links, and the rows that
+// What every kit program refuses, command by command: unknown commands and
+// switches, missing files, paths and links, and the adding commands that
 // name nothing to add.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,7 +47,7 @@ TEST_F(RefusalTest, UnknownCommandsAndSwitchesFailClearly) {
 }
 
 // Real archivers would take an empty list as *.* and pack the directory.
-TEST_F(RefusalTest, RowsThatNameNothingChangeNothing) {
+TEST_F(RefusalTest, AddingCommandsThatNameNothingChangeNothing) {
   for (const Kind& kind : AllKinds()) {
     RunResult run = Kit(kind.add_program, kind.add);
     EXPECT_EQ(run.exit_code, 0) << kind.name << ": " << run.err;
@@ -58,6 +58,48 @@ TEST_F(RefusalTest, RowsThatNameNothingChangeNothing) {
     std::string before = Read(kind.archive);
     EXPECT_EQ(Kit(kind.add_program, kind.add).exit_code, 0) << kind.name;
     EXPECT_EQ(Read(kind.archive), before) << kind.name;
+  }
+}
+
+// Each format's reader says what it found wrong, in its own words, on one
+// line naming the archive; the archive is left as it was.
+TEST_F(RefusalTest, ADamagedArchiveIsNamedWithWhatIsWrong) {
+  Write("FILE_ID.DIZ", "description\r\n");
+  ASSERT_EQ(Kit("arj", {"a", "MADE.ARJ", "FILE_ID.DIZ"}).exit_code, 0);
+  // The main header and the first bytes of the member's header.
+  const std::string arj = Read("MADE.ARJ").substr(0, 60);
+  ASSERT_EQ(::unlink(At("MADE.ARJ").c_str()), 0);
+  const struct {
+    std::vector<std::string> command;  // program, then its words before the file
+    std::string bytes;
+    const char* message;
+  } cases[] = {
+      {{"rar", "a", "T.RAR"},
+       std::string("Rar!\x1A\x07\x00\x01\x02", 9),
+       "rar: T.RAR: damaged RAR archive (cut short)\n"},
+      {{"rar", "a", "T.RAR"},
+       std::string("Rar!\x1A\x07\x01\x00\x01\x02", 10),
+       "rar: T.RAR: damaged RAR 5 archive (cut short)\n"},
+      {{"ha", "a", "T.HA"},
+       std::string("HA\x01\x00", 4),
+       "ha: T.HA: damaged HA archive (fewer members than its count)\n"},
+      {{"lha", "a", "T.LZH"},
+       std::string("\x30\x00-lh0-", 7),
+       "lha: T.LZH: damaged LZH archive (cut short)\n"},
+      {{"arj", "a", "T.ARJ"}, arj, "arj: T.ARJ: damaged ARJ archive (cut short)\n"},
+      {{"pkunzip", "T.ZIP"}, "PK", "pkunzip: T.ZIP: not a ZIP archive, or damaged (too short)\n"},
+  };
+  for (const auto& [command, bytes, message] : cases) {
+    SCOPED_TRACE(message);
+    const std::string& archive = command.back();
+    Write(archive, bytes);
+    std::vector<std::string> args(command.begin() + 1, command.end());
+    RunResult run = Kit(command.front(), With(args, {"FILE_ID.DIZ"}));
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, message);
+    EXPECT_EQ(Read(archive), bytes);
+    EXPECT_EQ(DirNames(dir()), (std::vector<std::string>{"FILE_ID.DIZ", archive}));
+    ASSERT_EQ(::unlink(At(archive).c_str()), 0);
   }
 }
 

@@ -31,8 +31,8 @@ const ArjMember& FindMember(const std::string& path, const ArjArchive& archive,
 
 // arj talks on standard output; in the kit that is only worth showing
 // beside the kit's own messages, on standard error.
-void ExtractOne(const FileHandle& file, const ArjArchive& archive, const std::string& asked,
-                bool overwrite) {
+void ExtractOne(DirLookup& lookup, const FileHandle& file, const ArjArchive& archive,
+                const std::string& asked, bool overwrite) {
   const ArjMember& member = FindMember(file.name(), archive, asked);
   CheckMemberSize(file.name(), member.name, member.original_size);
   PrivateDir work(TempParent(), "arj");
@@ -41,7 +41,7 @@ void ExtractOne(const FileHandle& file, const ArjArchive& archive, const std::st
     WriteArjSubset(file, archive, {&member}, single.file());
     single.Commit(false);
   }
-  MemberOutput out(asked, overwrite);
+  MemberOutput out(lookup, asked, overwrite);
   int rc = RunTool({.argv = {"arj", "e", "-y", "member.arj"},
                     .cwd = work.path(),
                     .stdout_fd = kStandardError,
@@ -59,16 +59,17 @@ void ExtractOne(const FileHandle& file, const ArjArchive& archive, const std::st
 
 }  // namespace
 
-void ExtractFromArjArchive(std::string_view archive, const std::vector<std::string>& names,
-                           bool overwrite) {
-  FileHandle file = OpenForReading(FindArchiveToRead(archive));
+void ExtractFromArjArchive(DirLookup& lookup, std::string_view archive,
+                           const std::vector<std::string>& names, bool overwrite) {
+  FileHandle file = OpenForReading(FindArchiveToRead(lookup, archive));
   CheckMembersNamed(names);
   ArjArchive headers = ReadArjArchive(file, true);
-  for (const std::string& asked : names) ExtractOne(file, headers, asked, overwrite);
+  for (const std::string& asked : names) ExtractOne(lookup, file, headers, asked, overwrite);
 }
 
-void AddToArjArchive(std::string_view archive, const std::vector<std::string>& names) {
-  std::optional<AddRequest> request = PrepareAdd(archive, names);
+void AddToArjArchive(DirLookup& lookup, std::string_view archive,
+                     const std::vector<std::string>& names) {
+  std::optional<AddRequest> request = PrepareAdd(lookup, archive, names);
   if (!request) return;
   const std::vector<SourceFile>& sources = request->sources;
   const ArchiveTarget& target = request->target;

@@ -6,11 +6,14 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/io/dir_lookup.h"
+
 namespace kalvrex::kit {
 
-void ExtractFromArjArchive(std::string_view archive, const std::vector<std::string>& names,
-                           bool overwrite);
+void ExtractFromArjArchive(DirLookup& lookup, std::string_view archive,
+                           const std::vector<std::string>& names, bool overwrite);
 
-void AddToArjArchive(std::string_view archive, const std::vector<std::string>& names);
+void AddToArjArchive(DirLookup& lookup, std::string_view archive,
+                     const std::vector<std::string>& names);
 
 }  // namespace kalvrex::kit

@@ -7,7 +7,7 @@
 namespace kalvrex::kit {
 
 // libdeflate's CRC-32 uses the processor's carry-less multiply where there
-// is one: several times zlib's speed, which the 10 MiB rows feel.
+// is one: several times zlib's speed, which adding a 10 MiB file feels.
 std::uint32_t Crc32(std::uint32_t crc, std::string_view bytes) {
   // Given no buffer, libdeflate (like zlib) returns a fresh start value.
   if (bytes.empty()) return crc;

@@ -12,4 +12,8 @@ void FailSystem(std::string_view what, int err) {
   Fail(std::string(what) + ": " + std::strerror(err));
 }
 
+void FailDamaged(std::string_view archive, std::string_view damaged, std::string_view why) {
+  Fail(std::string(archive) + ": " + std::string(damaged) + " (" + std::string(why) + ")");
+}
+
 }  // namespace kalvrex::kit

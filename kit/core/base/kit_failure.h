@@ -24,4 +24,10 @@ struct UsageFailure : KitFailure {
 // A failure carrying "what: <the system's message for err>".
 [[noreturn]] void FailSystem(std::string_view what, int err);
 
+// An archive whose headers do not hold, the same way for every format:
+// "<archive>: <damaged> (<why>)", where `damaged` is what the format's
+// reader calls such an archive ("damaged HA archive").
+[[noreturn]] void FailDamaged(std::string_view archive, std::string_view damaged,
+                              std::string_view why);
+
 }  // namespace kalvrex::kit

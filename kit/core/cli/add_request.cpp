@@ -21,15 +21,15 @@ void SkipTheArchiveItself(AddRequest& request) {
 
 }  // namespace
 
-std::optional<AddRequest> PrepareAdd(std::string_view archive,
+std::optional<AddRequest> PrepareAdd(DirLookup& lookup, std::string_view archive,
                                      const std::vector<std::string>& names) {
   if (names.empty()) {
     std::cout << "Nothing to add\n";
     return std::nullopt;
   }
   AddRequest request;
-  request.sources = OpenFilesToAdd(names);
-  request.target = FindArchiveToUpdate(archive);
+  request.sources = OpenFilesToAdd(lookup, names);
+  request.target = FindArchiveToUpdate(lookup, archive);
   SkipTheArchiveItself(request);
   if (request.sources.empty()) {
     std::cout << "Nothing to add\n";

@@ -20,10 +20,10 @@ struct AddRequest {
 // archiver would take the whole directory (*.*). A file named to add that
 // is the archive itself is skipped with a warning; when nothing else is
 // left, nothing changes either.
-std::optional<AddRequest> PrepareAdd(std::string_view archive,
+std::optional<AddRequest> PrepareAdd(DirLookup& lookup, std::string_view archive,
                                      const std::vector<std::string>& names);
 
-// The lines the adding programs show, as the N rows put them on the console.
+// The lines the adding programs show on the console.
 void ReportUpdate(const ArchiveTarget& target);
 void ReportAdded(std::string_view name);
 

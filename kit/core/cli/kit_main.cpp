@@ -13,7 +13,8 @@ int RunKitProgram(std::string_view program, int argc, char** argv, ProgramBody b
   std::signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   try {
-    return body(args);
+    DirLookup lookup;
+    return body(args, lookup);
   } catch (const UsageFailure& failure) {
     std::cerr << program << ": " << failure.what() << '\n';
     return kExitBadUsage;

@@ -5,9 +5,12 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/io/dir_lookup.h"
+
 namespace kalvrex::kit {
 
-using ProgramBody = int (*)(const std::vector<std::string>& args);
+// lookup: the one the program finds its operands with, for its whole life.
+using ProgramBody = int (*)(const std::vector<std::string>& args, DirLookup& lookup);
 
 int RunKitProgram(std::string_view program, int argc, char** argv, ProgramBody body);
 

@@ -15,14 +15,13 @@ constexpr std::size_t kFixedHeader = 17;  // method, sizes, CRC, time
 constexpr std::size_t kCrcAt = 9;
 constexpr std::uint8_t kMsDosInfo = 1;  // machine-specific part: MS-DOS attributes
 
-[[noreturn]] void FailDamaged(const FileHandle& file, const std::string& why) {
-  Fail(file.name() + ": damaged HA archive (" + why + ")");
-}
+// What this reader calls an archive whose headers do not hold.
+constexpr std::string_view kDamaged = "damaged HA archive";
 
 // A NUL-terminated text from `at` within the first bytes of a header.
 std::string_view CString(const FileHandle& file, std::string_view header, std::size_t& at) {
   std::size_t end = header.find('\0', at);
-  if (end == std::string_view::npos) FailDamaged(file, "name not terminated");
+  if (end == std::string_view::npos) FailDamaged(file.name(), kDamaged, "name not terminated");
   std::string_view text = header.substr(at, end - at);
   at = end + 1;
   return text;
@@ -31,26 +30,27 @@ std::string_view CString(const FileHandle& file, std::string_view header, std::s
 HaMember ReadMemberAt(const FileHandle& file, std::uint64_t at, std::uint64_t file_size) {
   // Path and name hold at most a few hundred bytes; 4 KiB covers any header.
   std::string header = ReadAt(file, at, 4096);
-  if (header.size() < kFixedHeader + 3) FailDamaged(file, "cut short");
+  if (header.size() < kFixedHeader + 3) FailDamaged(file.name(), kDamaged, "cut short");
   HaMember member;
   member.offset = at;
   unsigned kind = Byte(header, 0);
   member.method = kind & 0x0F;
-  if (kind != kDeleted && (kind >> 4) != kVersion) FailDamaged(file, "unknown version");
+  if (kind != kDeleted && (kind >> 4) != kVersion)
+    FailDamaged(file.name(), kDamaged, "unknown version");
   member.packed_size = Le32(header, 1);
   member.original_size = Le32(header, 5);
   member.crc = Le32(header, kCrcAt);
   std::size_t pos = kFixedHeader;
   std::string path = OemToUtf8(CString(file, header, pos));
   std::string name = OemToUtf8(CString(file, header, pos));
-  if (pos >= header.size()) FailDamaged(file, "cut short");
+  if (pos >= header.size()) FailDamaged(file.name(), kDamaged, "cut short");
   pos += 1 + static_cast<std::size_t>(Byte(header, pos));
   for (char& c : path) c = c == '\xFF' ? '/' : c;
   if (!path.empty() && path.back() != '/') path += '/';
   member.name = path + name;
   member.header_size = pos;
   member.total_size = pos + member.packed_size;
-  if (at + member.total_size > file_size) FailDamaged(file, "cut short");
+  if (at + member.total_size > file_size) FailDamaged(file.name(), kDamaged, "cut short");
   if (kind == kDeleted) member.method = kDeleted;
   return member;
 }
@@ -67,7 +67,7 @@ std::vector<HaMember> ReadHaMembers(const FileHandle& file, bool stop_at_damage)
   while (members.size() < count) {
     HaMember member;
     try {
-      if (at >= file_size) FailDamaged(file, "fewer members than its count");
+      if (at >= file_size) FailDamaged(file.name(), kDamaged, "fewer members than its count");
       member = ReadMemberAt(file, at, file_size);
     } catch (const KitFailure&) {
       if (!stop_at_damage) throw;

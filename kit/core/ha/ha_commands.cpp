@@ -2,10 +2,10 @@
 
 #include "kit/base/kit_failure.h"
 #include "kit/cli/add_request.h"
+#include "kit/cli/archive_rewrite.h"
 #include "kit/ha/ha_archive.h"
 #include "kit/io/member_extract.h"
 #include "kit/io/member_output.h"
-#include "kit/io/replacement_file.h"
 #include "kit/io/source_files.h"
 #include "kit/names/member_name.h"
 
@@ -26,7 +26,7 @@ const HaMember& FindMember(const std::string& path, const std::vector<HaMember>&
   FailNoSuchMember(path, asked);
 }
 
-void ExtractOne(const FileHandle& archive, const std::vector<HaMember>& members,
+void ExtractOne(DirLookup& lookup, const FileHandle& archive, const std::vector<HaMember>& members,
                 const std::string& asked) {
   const HaMember& member = FindMember(archive.name(), members, asked);
   if (member.method == static_cast<unsigned>(HaMethod::kAsc)) {
@@ -39,7 +39,7 @@ void ExtractOne(const FileHandle& archive, const std::vector<HaMember>& members,
   if (member.packed_size != member.original_size) {
     Fail(archive.name() + ": " + member.name + " is damaged (its sizes differ)");
   }
-  MemberOutput out(asked, true);
+  MemberOutput out(lookup, asked, true);
   CopyRange(archive, member.offset + member.header_size, member.packed_size, out.file());
   if (out.WrittenCrc32() != member.crc) {
     Fail(archive.name() + ": " + member.name + " is damaged (CRC)");
@@ -50,35 +50,35 @@ void ExtractOne(const FileHandle& archive, const std::vector<HaMember>& members,
 
 }  // namespace
 
-void ExtractFromHaArchive(std::string_view archive, const std::vector<std::string>& names) {
-  FileHandle file = OpenForReading(FindArchiveToRead(archive));
+void ExtractFromHaArchive(DirLookup& lookup, std::string_view archive,
+                          const std::vector<std::string>& names) {
+  FileHandle file = OpenForReading(FindArchiveToRead(lookup, archive));
   CheckMembersNamed(names);
   std::vector<HaMember> members = ReadHaMembers(file, true);
-  for (const std::string& asked : names) ExtractOne(file, members, asked);
+  for (const std::string& asked : names) ExtractOne(lookup, file, members, asked);
 }
 
-void AddToHaArchive(std::string_view archive, const std::vector<std::string>& names) {
-  std::optional<AddRequest> request = PrepareAdd(archive, names);
+void AddToHaArchive(DirLookup& lookup, std::string_view archive,
+                    const std::vector<std::string>& names) {
+  std::optional<AddRequest> request = PrepareAdd(lookup, archive, names);
   if (!request) return;
   const std::vector<SourceFile>& sources = request->sources;
   const ArchiveTarget& target = request->target;
-  std::vector<HaMember> kept;
+  std::vector<OldBytes> kept;
   FileHandle old;
   if (target.exists) {
     old = OpenForReading(target.path);
-    for (HaMember& member : ReadHaMembers(old)) {
-      if (!IsReplacedBy(member.name, sources)) kept.push_back(std::move(member));
+    for (const HaMember& member : ReadHaMembers(old)) {
+      if (!IsReplacedBy(member.name, sources)) kept.push_back({member.offset, member.total_size});
     }
   }
-  ReportUpdate(target);
-  ReplacementFile out(target.path, target.mode);
-  WriteAll(out.file(), HaArchiveStart(kept.size() + sources.size()));
-  for (const HaMember& member : kept) CopyRange(old, member.offset, member.total_size, out.file());
-  for (const SourceFile& source : sources) {
-    AppendHaMember(out.file(), source);
-    ReportAdded(source.name);
-  }
-  out.Commit(true);
+  // The archive's start counts its members.
+  ArchiveRewrite rewrite{.parts = {HaArchiveStart(kept.size() + sources.size())},
+                         .to_add = EveryFile(sources),
+                         .write_member = AppendHaMember,
+                         .end = {}};
+  rewrite.parts.insert(rewrite.parts.end(), kept.begin(), kept.end());
+  RewriteArchive(target, old, rewrite);
 }
 
 }  // namespace kalvrex::kit

@@ -5,12 +5,16 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/io/dir_lookup.h"
+
 namespace kalvrex::kit {
 
 // A member compressed with HA's own methods (ASC, HSC) is refused clearly.
-void ExtractFromHaArchive(std::string_view archive, const std::vector<std::string>& names);
+void ExtractFromHaArchive(DirLookup& lookup, std::string_view archive,
+                          const std::vector<std::string>& names);
 
 // A member of the same name at the top level (any letter case) is replaced.
-void AddToHaArchive(std::string_view archive, const std::vector<std::string>& names);
+void AddToHaArchive(DirLookup& lookup, std::string_view archive,
+                    const std::vector<std::string>& names);
 
 }  // namespace kalvrex::kit

@@ -5,15 +5,14 @@
 #include <cerrno>
 
 #include "kit/base/kit_failure.h"
-#include "kit/io/dir_lookup.h"
 #include "kit/io/host_file.h"
 
 namespace kalvrex::kit {
 
-ArchiveTarget FindArchiveToUpdate(std::string_view asked) {
+ArchiveTarget FindArchiveToUpdate(DirLookup& lookup, std::string_view asked) {
   CheckPlainName(asked);
   ArchiveTarget target;
-  target.path = NameToCreate(asked);
+  target.path = lookup.NameToCreate(asked);
   target.mode = NewFileMode();
   struct stat st {};
   if (::lstat(target.path.c_str(), &st) != 0) {
@@ -29,9 +28,9 @@ ArchiveTarget FindArchiveToUpdate(std::string_view asked) {
   return target;
 }
 
-std::string FindArchiveToRead(std::string_view asked) {
+std::string FindArchiveToRead(DirLookup& lookup, std::string_view asked) {
   CheckPlainName(asked);
-  auto found = FindInCurrentDir(asked);
+  auto found = lookup.Find(asked);
   if (!found) Fail(std::string(asked) + ": no such archive");
   // Some back ends open the archive by name, so every program refuses here
   // what the kit's own readers refuse when they open it.

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "kit/io/dir_lookup.h"
+
 namespace kalvrex::kit {
 
 struct ArchiveTarget {
@@ -18,9 +20,9 @@ struct ArchiveTarget {
 };
 
 // For adding: an existing archive (any letter case), or the name as written.
-ArchiveTarget FindArchiveToUpdate(std::string_view asked);
+ArchiveTarget FindArchiveToUpdate(DirLookup& lookup, std::string_view asked);
 
 // For extracting: the archive must exist and be a plain file.
-std::string FindArchiveToRead(std::string_view asked);
+std::string FindArchiveToRead(DirLookup& lookup, std::string_view asked);
 
 }  // namespace kalvrex::kit

@@ -7,13 +7,12 @@
 
 #include "kit/base/checksum.h"
 #include "kit/base/kit_failure.h"
-#include "kit/io/dir_lookup.h"
 
 namespace kalvrex::kit {
 
-MemberOutput::MemberOutput(std::string_view asked_name, bool overwrite) {
+MemberOutput::MemberOutput(DirLookup& lookup, std::string_view asked_name, bool overwrite) {
   CheckPlainName(asked_name);
-  std::string target = NameToCreate(asked_name);
+  std::string target = lookup.NameToCreate(asked_name);
   struct stat st {};
   if (::lstat(target.c_str(), &st) == 0) {
     if (S_ISLNK(st.st_mode)) Fail(target + ": a link is in the way; refused");

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "kit/io/dir_lookup.h"
 #include "kit/io/replacement_file.h"
 
 namespace kalvrex::kit {
@@ -17,7 +18,7 @@ inline constexpr std::uint64_t kMaxMemberSize = std::uint64_t{1} << 20;
 
 class MemberOutput {
  public:
-  MemberOutput(std::string_view asked_name, bool overwrite);
+  MemberOutput(DirLookup& lookup, std::string_view asked_name, bool overwrite);
 
   const FileHandle& file() const { return output_->file(); }
   const std::string& target() const { return output_->final_path(); }

@@ -14,9 +14,9 @@ namespace kalvrex::kit {
 
 namespace {
 
-SourceFile OpenOne(const std::string& asked) {
+SourceFile OpenOne(DirLookup& lookup, const std::string& asked) {
   CheckPlainName(asked);
-  auto found = FindInCurrentDir(asked);
+  auto found = lookup.Find(asked);
   if (!found) Fail(asked + ": no such file");
   // Host names are UTF-8; another name could not be stored as itself.
   if (!IsValidUtf8(*found)) Fail(*found + ": the name is not UTF-8; refused");
@@ -36,10 +36,10 @@ SourceFile OpenOne(const std::string& asked) {
 
 }  // namespace
 
-std::vector<SourceFile> OpenFilesToAdd(const std::vector<std::string>& names) {
+std::vector<SourceFile> OpenFilesToAdd(DirLookup& lookup, const std::vector<std::string>& names) {
   std::vector<SourceFile> sources;
   for (const std::string& asked : names) {
-    SourceFile source = OpenOne(asked);
+    SourceFile source = OpenOne(lookup, asked);
     bool seen = false;
     for (const SourceFile& earlier : sources) seen = seen || earlier.name == source.name;
     if (!seen) sources.push_back(std::move(source));

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/io/dir_lookup.h"
 #include "kit/io/host_file.h"
 
 namespace kalvrex::kit {
@@ -25,7 +26,7 @@ struct SourceFile {
 // Opens every named file; one that is missing, a link or not a plain file
 // fails the whole command before anything is changed. A file named twice
 // (in any letter case) is taken once.
-std::vector<SourceFile> OpenFilesToAdd(const std::vector<std::string>& names);
+std::vector<SourceFile> OpenFilesToAdd(DirLookup& lookup, const std::vector<std::string>& names);
 
 // Reads the whole file from its start into `sink` in large blocks, checking
 // that it still has the size it had when opened.

@@ -5,6 +5,7 @@
 #include "kit/base/checksum.h"
 #include "kit/base/kit_failure.h"
 #include "kit/cli/add_request.h"
+#include "kit/cli/archive_rewrite.h"
 #include "kit/io/member_extract.h"
 #include "kit/io/member_output.h"
 #include "kit/io/private_dir.h"
@@ -70,7 +71,7 @@ void DecodeWithLhasa(const std::string& single, const std::string& shown, const 
 // The decoder is handed an archive of this one member alone, so it cannot
 // take out another of the same name or one under a path. libarchive takes
 // the methods it knows; lhasa the older ones (lh1 to lh4, lzs, lz5, pm).
-void ExtractOne(const FileHandle& archive, const std::vector<LzhMember>& members,
+void ExtractOne(DirLookup& lookup, const FileHandle& archive, const std::vector<LzhMember>& members,
                 const std::string& asked, bool overwrite) {
   const LzhMember& member = FindMember(archive.name(), members, asked);
   CheckMemberSize(archive.name(), member.name, member.original_size);
@@ -82,7 +83,7 @@ void ExtractOne(const FileHandle& archive, const std::vector<LzhMember>& members
     WriteAll(copy.file(), std::string(1, kLzhEndMark));
     copy.Commit(false);
   }
-  MemberOutput out(asked, overwrite);
+  MemberOutput out(lookup, asked, overwrite);
   if (LibarchiveDecodes(member.method)) {
     DecodeWithLibarchive(single, archive.name(), member, out);
   } else {
@@ -95,38 +96,34 @@ void ExtractOne(const FileHandle& archive, const std::vector<LzhMember>& members
 
 }  // namespace
 
-void ExtractFromLzhArchive(std::string_view archive, const std::vector<std::string>& names,
-                           bool overwrite) {
-  FileHandle file = OpenForReading(FindArchiveToRead(archive));
+void ExtractFromLzhArchive(DirLookup& lookup, std::string_view archive,
+                           const std::vector<std::string>& names, bool overwrite) {
+  FileHandle file = OpenForReading(FindArchiveToRead(lookup, archive));
   CheckMembersNamed(names);
   std::vector<LzhMember> members = ReadLzhMembers(file, true);
-  for (const std::string& asked : names) ExtractOne(file, members, asked, overwrite);
+  for (const std::string& asked : names) ExtractOne(lookup, file, members, asked, overwrite);
 }
 
-void AddToLzhArchive(std::string_view archive, const std::vector<std::string>& names) {
-  std::optional<AddRequest> request = PrepareAdd(archive, names);
+void AddToLzhArchive(DirLookup& lookup, std::string_view archive,
+                     const std::vector<std::string>& names) {
+  std::optional<AddRequest> request = PrepareAdd(lookup, archive, names);
   if (!request) return;
   const std::vector<SourceFile>& sources = request->sources;
   const ArchiveTarget& target = request->target;
-  std::vector<LzhMember> members;
+  ArchiveRewrite rewrite{.parts = {},
+                         .to_add = EveryFile(sources),
+                         .write_member = AppendLzhMember,
+                         .end = std::string(1, kLzhEndMark)};
   FileHandle old;
   if (target.exists) {
     old = OpenForReading(target.path);
-    members = ReadLzhMembers(old);
-  }
-  ReportUpdate(target);
-  ReplacementFile out(target.path, target.mode);
-  for (const LzhMember& member : members) {
-    if (!IsReplacedBy(member.name, sources)) {
-      CopyRange(old, member.offset, member.total_size, out.file());
+    for (const LzhMember& member : ReadLzhMembers(old)) {
+      if (!IsReplacedBy(member.name, sources)) {
+        rewrite.parts.push_back(OldBytes{member.offset, member.total_size});
+      }
     }
   }
-  for (const SourceFile& source : sources) {
-    AppendLzhMember(out.file(), source);
-    ReportAdded(source.name);
-  }
-  WriteAll(out.file(), std::string(1, kLzhEndMark));
-  out.Commit(true);
+  RewriteArchive(target, old, rewrite);
 }
 
 }  // namespace kalvrex::kit

@@ -5,12 +5,15 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/io/dir_lookup.h"
+
 namespace kalvrex::kit {
 
-void ExtractFromLzhArchive(std::string_view archive, const std::vector<std::string>& names,
-                           bool overwrite);
+void ExtractFromLzhArchive(DirLookup& lookup, std::string_view archive,
+                           const std::vector<std::string>& names, bool overwrite);
 
 // A member of the same name at the top level (any letter case) is replaced.
-void AddToLzhArchive(std::string_view archive, const std::vector<std::string>& names);
+void AddToLzhArchive(DirLookup& lookup, std::string_view archive,
+                     const std::vector<std::string>& names);
 
 }  // namespace kalvrex::kit

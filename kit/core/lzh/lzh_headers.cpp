@@ -16,9 +16,8 @@ constexpr std::uint8_t kExtFileName = 0x01;
 constexpr std::uint8_t kExtDirName = 0x02;
 constexpr std::uint8_t kExtUnixMode = 0x50;
 
-[[noreturn]] void FailDamaged(const FileHandle& file, const std::string& why) {
-  Fail(file.name() + ": damaged LZH archive (" + why + ")");
-}
+// What this reader calls an archive whose headers do not hold.
+constexpr std::string_view kDamaged = "damaged LZH archive";
 
 bool LooksLikeMethod(std::string_view method) {
   return method.size() == 5 && method[0] == '-' && method[4] == '-' &&
@@ -67,7 +66,8 @@ Extensions ReadExtensions(const FileHandle& file, std::string_view bytes, std::s
                           std::uint32_t next, std::size_t width, LzhMember& member) {
   Extensions ext;
   while (next != 0) {
-    if (next < 1 + width || at + next > bytes.size()) FailDamaged(file, "extension header");
+    if (next < 1 + width || at + next > bytes.size())
+      FailDamaged(file.name(), kDamaged, "extension header");
     ReadExtension(Byte(bytes, at), bytes.substr(at + 1, next - 1 - width), at + 1, member, ext);
     at += next;
     next = width == 2 ? Le16(bytes, at - 2) : Le32(bytes, at - 4);
@@ -85,9 +85,10 @@ std::string GatherLevel1Extensions(const FileHandle& file, std::uint64_t at, std
                                    std::uint64_t limit) {
   std::string bytes;
   while (next != 0) {
-    if (next < 3 || bytes.size() + next > limit) FailDamaged(file, "extension header");
+    if (next < 3 || bytes.size() + next > limit)
+      FailDamaged(file.name(), kDamaged, "extension header");
     std::string one = ReadAt(file, at + bytes.size(), next);
-    if (one.size() < next) FailDamaged(file, "cut short");
+    if (one.size() < next) FailDamaged(file.name(), kDamaged, "cut short");
     bytes += one;
     next = Le16(bytes, bytes.size() - 2);
   }
@@ -104,17 +105,17 @@ void ReadCommonFields(std::string_view header, LzhMember& member) {
 LzhMember ReadLevel01(const FileHandle& file, std::uint64_t at, std::uint64_t file_size) {
   std::size_t size = static_cast<std::size_t>(Byte(ReadAt(file, at, 1), 0)) + 2;
   std::string header = ReadAt(file, at, size);
-  if (header.size() < size || size < 22) FailDamaged(file, "cut short");
+  if (header.size() < size || size < 22) FailDamaged(file.name(), kDamaged, "cut short");
   unsigned sum = 0;
   for (std::size_t i = 2; i < size; ++i) sum += Byte(header, i);
-  if ((sum & 0xFF) != Byte(header, 1)) FailDamaged(file, "header checksum");
+  if ((sum & 0xFF) != Byte(header, 1)) FailDamaged(file.name(), kDamaged, "header checksum");
   LzhMember member;
   ReadCommonFields(header, member);
   std::size_t name_size = Byte(header, 21);
   std::size_t fixed_after_name = member.level == 0 ? 2 : 5;  // CRC; then OS and next size
   member.has_crc = !(member.level == 0 && 22 + name_size == size);
   if (member.has_crc && 22 + name_size + fixed_after_name > size) {
-    FailDamaged(file, "name runs past its header");
+    FailDamaged(file.name(), kDamaged, "name runs past its header");
   }
   member.name = HostPath(header.substr(22, name_size));
   if (member.has_crc) member.crc = Le16(header, 22 + name_size);
@@ -130,7 +131,7 @@ LzhMember ReadLevel01(const FileHandle& file, std::uint64_t at, std::uint64_t fi
     ReadExtensions(file, ext, 0, Le16(header, size - 2), 2, member);
   }
   member.total_size = size + packed;
-  if (at + member.total_size > file_size) FailDamaged(file, "cut short");
+  if (at + member.total_size > file_size) FailDamaged(file.name(), kDamaged, "cut short");
   return member;
 }
 
@@ -140,12 +141,13 @@ LzhMember ReadLevel23(const FileHandle& file, std::uint64_t at, std::uint64_t fi
   std::size_t width = level == 2 ? 2 : 4;
   std::size_t fixed = level == 2 ? 26 : 32;  // up to the size of the first extension
   std::string head = ReadAt(file, at, fixed);
-  if (head.size() < fixed) FailDamaged(file, "cut short");
+  if (head.size() < fixed) FailDamaged(file.name(), kDamaged, "cut short");
   std::uint64_t size = level == 2 ? Le16(head, 0) : Le32(head, 24);
   std::size_t first_ext = level == 2 ? 24 : 28;
-  if (size < first_ext + width || size > (1u << 20)) FailDamaged(file, "header size");
+  if (size < first_ext + width || size > (1u << 20))
+    FailDamaged(file.name(), kDamaged, "header size");
   std::string header = ReadAt(file, at, static_cast<std::size_t>(size));
-  if (header.size() < size) FailDamaged(file, "cut short");
+  if (header.size() < size) FailDamaged(file.name(), kDamaged, "cut short");
   LzhMember member;
   ReadCommonFields(header, member);
   member.crc = Le16(header, 21);
@@ -155,22 +157,22 @@ LzhMember ReadLevel23(const FileHandle& file, std::uint64_t at, std::uint64_t fi
   if (level == 2 && ext.has_header_crc) {
     std::uint16_t stored = Le16(header, ext.header_crc_at);
     SetLe16(header, ext.header_crc_at, 0);
-    if (Crc16(0, header) != stored) FailDamaged(file, "header CRC");
+    if (Crc16(0, header) != stored) FailDamaged(file.name(), kDamaged, "header CRC");
   }
   member.total_size = size + Le32(header, 7);
-  if (at + member.total_size > file_size) FailDamaged(file, "cut short");
+  if (at + member.total_size > file_size) FailDamaged(file.name(), kDamaged, "cut short");
   return member;
 }
 
 LzhMember ReadMemberAt(const FileHandle& file, std::uint64_t at, std::uint64_t file_size) {
   std::string head = ReadAt(file, at, 22);
-  if (head.size() < 22) FailDamaged(file, "cut short");
+  if (head.size() < 22) FailDamaged(file.name(), kDamaged, "cut short");
   if (!LooksLikeMethod(head.substr(2, 5))) {
     if (at == 0) Fail(file.name() + ": not an LZH archive");
-    FailDamaged(file, "unknown method");
+    FailDamaged(file.name(), kDamaged, "unknown method");
   }
   int level = Byte(head, 20);
-  if (level > 3) FailDamaged(file, "header level " + std::to_string(level));
+  if (level > 3) FailDamaged(file.name(), kDamaged, "header level " + std::to_string(level));
   LzhMember member =
       level <= 1 ? ReadLevel01(file, at, file_size) : ReadLevel23(file, at, file_size, level);
   member.offset = at;

@@ -14,12 +14,11 @@ namespace {
 
 using namespace rar5;
 
-[[noreturn]] void FailDamaged(const FileHandle& file, std::string_view what) {
-  Fail(file.name() + ": damaged RAR 5 archive (" + std::string(what) + ")");
-}
+// What this reader calls an archive whose headers do not hold.
+constexpr std::string_view kDamaged = "damaged RAR 5 archive";
 
 std::uint64_t Need(const FileHandle& file, std::optional<std::uint64_t> value) {
-  if (!value) FailDamaged(file, "header fields");
+  if (!value) FailDamaged(file.name(), kDamaged, "header fields");
   return *value;
 }
 
@@ -39,14 +38,14 @@ RawHeader ReadRawHeader(const FileHandle& file, std::uint64_t at, std::uint64_t 
   std::size_t pos = 4;
   auto header_size = ReadVint(start, pos);
   if (!header_size || *header_size == 0 || *header_size > kMaxHeaderSize) {
-    FailDamaged(file, start.size() < 7 ? "cut short" : "header size");
+    FailDamaged(file.name(), kDamaged, start.size() < 7 ? "cut short" : "header size");
   }
   RawHeader raw;
   raw.header_total = pos + *header_size;
-  if (raw.header_total > file_size - at) FailDamaged(file, "cut short");
+  if (raw.header_total > file_size - at) FailDamaged(file.name(), kDamaged, "cut short");
   std::string whole = ReadAt(file, at, static_cast<std::size_t>(raw.header_total));
   if (Crc32(0, std::string_view(whole).substr(4)) != Le32(whole, 0)) {
-    FailDamaged(file, "header CRC");
+    FailDamaged(file.name(), kDamaged, "header CRC");
   }
   raw.bytes = whole.substr(pos);
   block.offset = at;
@@ -54,9 +53,10 @@ RawHeader ReadRawHeader(const FileHandle& file, std::uint64_t at, std::uint64_t 
   block.flags = Need(file, ReadVint(raw.bytes, raw.at));
   std::uint64_t extra = (block.flags & kHasExtra) ? Need(file, ReadVint(raw.bytes, raw.at)) : 0;
   raw.data_size = (block.flags & kHasData) ? Need(file, ReadVint(raw.bytes, raw.at)) : 0;
-  if (extra > raw.bytes.size() - raw.at) FailDamaged(file, "extra area");
+  if (extra > raw.bytes.size() - raw.at) FailDamaged(file.name(), kDamaged, "extra area");
   raw.fields_end = raw.bytes.size() - static_cast<std::size_t>(extra);
-  if (raw.data_size > file_size - at - raw.header_total) FailDamaged(file, "cut short");
+  if (raw.data_size > file_size - at - raw.header_total)
+    FailDamaged(file.name(), kDamaged, "cut short");
   block.total_size = raw.header_total + raw.data_size;
   return raw;
 }
@@ -68,11 +68,11 @@ void ReadNamedFields(const FileHandle& file, RawHeader& raw, Rar5Block& block) {
   Need(file, ReadVint(fields, raw.at));  // attributes
   if (block.file_flags & kFileHasTime) raw.at += 4;
   if (block.file_flags & kFileHasCrc) raw.at += 4;
-  if (raw.at > fields.size()) FailDamaged(file, "header fields");
+  if (raw.at > fields.size()) FailDamaged(file.name(), kDamaged, "header fields");
   Need(file, ReadVint(fields, raw.at));  // compression
   Need(file, ReadVint(fields, raw.at));  // host system
   std::uint64_t name_size = Need(file, ReadVint(fields, raw.at));
-  if (name_size > fields.size() - raw.at) FailDamaged(file, "name");
+  if (name_size > fields.size() - raw.at) FailDamaged(file.name(), kDamaged, "name");
   block.name = std::string(fields.substr(raw.at, static_cast<std::size_t>(name_size)));
 }
 
@@ -83,7 +83,8 @@ void ReadMainExtra(const FileHandle& file, std::string_view extra, Rar5Archive& 
   while (at < extra.size()) {
     std::size_t record_start = at;
     std::uint64_t size = Need(file, ReadVint(extra, at));
-    if (size == 0 || size > extra.size() - at) FailDamaged(file, "main header record");
+    if (size == 0 || size > extra.size() - at)
+      FailDamaged(file.name(), kDamaged, "main header record");
     std::size_t record_end = at + static_cast<std::size_t>(size);
     std::string_view record = extra.substr(at, record_end - at);
     std::size_t field = 0;
@@ -109,7 +110,7 @@ void ReadMainHeader(const FileHandle& file, std::uint64_t file_size, Rar5Archive
     archive.headers_encrypted = true;
     return;
   }
-  if (main.type != kMainHeader) FailDamaged(file, "no main header");
+  if (main.type != kMainHeader) FailDamaged(file.name(), kDamaged, "no main header");
   std::string_view fields = std::string_view(raw.bytes).substr(0, raw.fields_end);
   archive.main_flags = Need(file, ReadVint(fields, raw.at));
   if (archive.main_flags & kVolumeNumber) Need(file, ReadVint(fields, raw.at));
@@ -133,7 +134,8 @@ Rar5Archive ReadRar5Blocks(const FileHandle& file) {
     Rar5Block block;
     RawHeader raw = ReadRawHeader(file, at, file_size, block);
     if (block.type == kEndHeader) break;
-    if (block.type == kEncryptionHeader) FailDamaged(file, "an encryption header inside");
+    if (block.type == kEncryptionHeader)
+      FailDamaged(file.name(), kDamaged, "an encryption header inside");
     if (block.type == kFileHeader || block.type == kServiceHeader) {
       ReadNamedFields(file, raw, block);
     }

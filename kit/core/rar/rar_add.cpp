@@ -1,11 +1,11 @@
 #include "kit/rar/rar_add.h"
 
-#include <iostream>
+#include <optional>
 
 #include "kit/base/byte_order.h"
 #include "kit/base/kit_failure.h"
 #include "kit/cli/add_request.h"
-#include "kit/io/replacement_file.h"
+#include "kit/cli/archive_rewrite.h"
 #include "kit/io/source_files.h"
 #include "kit/names/member_name.h"
 #include "kit/rar/rar5_add.h"
@@ -19,12 +19,6 @@ namespace kalvrex::kit {
 namespace {
 
 using namespace rar;
-
-struct RarPlan {
-  std::vector<const SourceFile*> to_add;
-  std::vector<bool> drop;  // one per block of the old archive
-  bool changes_main_flags = false;
-};
 
 bool HoldsName(const RarBlock& block, std::string_view name) {
   return IsRarFile(block) && IsAskedMember(block.name, name);
@@ -42,93 +36,61 @@ bool IsStaleAfterChange(const RarBlock& block) {
   return block.type == kNewSubHead && (block.oem_name == "RR" || block.oem_name == "AV");
 }
 
-// Marks a replaced member for dropping, with the sub-blocks that follow it.
-void DropMember(const RarArchive& old, std::size_t index, RarPlan& plan) {
-  plan.drop[index] = true;
-  for (std::size_t i = index + 1; i < old.blocks.size(); ++i) {
-    if (old.blocks[i].type != kNewSubHead) break;
-    plan.drop[i] = true;
-  }
-}
-
-RarPlan PlanUpdate(const FileHandle& file, const RarArchive& old,
-                   const std::vector<SourceFile>& sources, bool keep_existing) {
-  RarPlan plan;
-  plan.drop.assign(old.blocks.size(), false);
+// Sub-blocks after a file header are its own (its streams, its access list).
+MemberChoice PlanUpdate(const FileHandle& file, const RarArchive& old,
+                        const std::vector<SourceFile>& sources, bool keep_existing) {
   MemberChoice choice = ChooseMembers(
       file.name(), old.blocks.size(),
-      [&](std::size_t i, std::string_view name) { return HoldsName(old.blocks[i], name); }, sources,
-      keep_existing, old.main_flags & kSolid);
-  for (std::size_t i : choice.replaced) DropMember(old, i, plan);
-  plan.to_add = std::move(choice.to_add);
+      [&](std::size_t i, std::string_view name) { return HoldsName(old.blocks[i], name); },
+      [&](std::size_t i) { return old.blocks[i].type == kNewSubHead; }, sources, keep_existing,
+      old.main_flags & kSolid);
+  if (choice.to_add.empty()) return choice;
   for (std::size_t i = 0; i < old.blocks.size(); ++i) {
-    if (!plan.to_add.empty() && IsStaleAfterChange(old.blocks[i])) plan.drop[i] = true;
+    if (IsStaleAfterChange(old.blocks[i])) choice.drop[i] = true;
   }
-  plan.changes_main_flags = !plan.to_add.empty() && (old.main_flags & (kAuthenticity | kProtected));
-  return plan;
+  return choice;
 }
 
-void CopyOldArchive(const FileHandle& file, const RarArchive& old, const RarPlan& plan,
-                    const FileHandle& out) {
-  std::uint64_t main_end = old.main_offset + old.main_size;
-  if (plan.changes_main_flags) {
-    CopyRange(file, 0, old.main_offset, out);
-    std::string main = ReadAt(file, old.main_offset, old.main_size);
-    SetLe16(main, 3, old.main_flags & ~(kAuthenticity | kProtected));
-    SealRarHeader(main);
-    WriteAll(out, main);
-  } else {
-    CopyRange(file, 0, main_end, out);
+// The old archive up to its main header, that header (its flags cleared of
+// what the change makes stale), and every block kept.
+std::vector<ArchivePart> KeptParts(const FileHandle& file, const RarArchive& old,
+                                   const MemberChoice& choice) {
+  std::optional<std::string> changed_main;
+  if (!choice.to_add.empty() && (old.main_flags & (kAuthenticity | kProtected))) {
+    changed_main = ReadAt(file, old.main_offset, old.main_size);
+    SetLe16(*changed_main, 3, old.main_flags & ~(kAuthenticity | kProtected));
+    SealRarHeader(*changed_main);
   }
-  for (std::size_t i = 0; i < old.blocks.size(); ++i) {
-    if (!plan.drop[i]) CopyRange(file, old.blocks[i].offset, old.blocks[i].total_size, out);
-  }
-}
-
-void WriteMembers(const std::vector<const SourceFile*>& to_add, const FileHandle& out) {
-  for (const SourceFile* source : to_add) {
-    AppendRarMember(out, *source);
-    ReportAdded(source->name);
-  }
+  return KeptRarParts(old.main_offset, old.main_size, std::move(changed_main), old.blocks,
+                      choice.drop);
 }
 
 }  // namespace
 
-void AddToRarArchive(std::string_view archive, const std::vector<std::string>& names,
-                     bool keep_existing) {
-  std::optional<AddRequest> request = PrepareAdd(archive, names);
+void AddToRarArchive(DirLookup& lookup, std::string_view archive,
+                     const std::vector<std::string>& names, bool keep_existing) {
+  std::optional<AddRequest> request = PrepareAdd(lookup, archive, names);
   if (!request) return;
-  const std::vector<SourceFile>& sources = request->sources;
   const ArchiveTarget& target = request->target;
+  ArchiveRewrite rewrite{
+      .parts = {}, .to_add = {}, .write_member = AppendRarMember, .end = RarArchiveEnd()};
   FileHandle file;
-  RarArchive old;
-  RarPlan plan;
   if (target.exists) {
     file = OpenForReading(target.path);
     if (ReadAt(file, 0, kMarker5.size()) == kMarker5) {
       AddToRar5Archive(file, *request, keep_existing);
       return;
     }
-    old = ReadRarBlocks(file);
+    RarArchive old = ReadRarBlocks(file);
     CheckUpdatable(file, old);
-    plan = PlanUpdate(file, old, sources, keep_existing);
+    MemberChoice choice = PlanUpdate(file, old, request->sources, keep_existing);
+    rewrite.parts = KeptParts(file, old, choice);
+    rewrite.to_add = std::move(choice.to_add);
   } else {
-    for (const SourceFile& source : sources) plan.to_add.push_back(&source);
+    rewrite.parts.push_back(RarArchiveStart());
+    rewrite.to_add = EveryFile(request->sources);
   }
-  if (plan.to_add.empty()) {
-    std::cout << "Nothing new to add to " << target.path << '\n';
-    return;
-  }
-  ReportUpdate(target);
-  ReplacementFile out(target.path, target.mode);
-  if (target.exists) {
-    CopyOldArchive(file, old, plan, out.file());
-  } else {
-    WriteAll(out.file(), RarArchiveStart());
-  }
-  WriteMembers(plan.to_add, out.file());
-  WriteAll(out.file(), RarArchiveEnd());
-  out.Commit(true);
+  RewriteArchive(target, file, rewrite);
 }
 
 }  // namespace kalvrex::kit

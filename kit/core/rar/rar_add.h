@@ -5,12 +5,14 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/io/dir_lookup.h"
+
 namespace kalvrex::kit {
 
 // keep_existing (-o-): a file whose name the archive already holds at its
 // top level (any letter case) is left out, and the old member stays.
 // Otherwise such members are replaced.
-void AddToRarArchive(std::string_view archive, const std::vector<std::string>& names,
-                     bool keep_existing);
+void AddToRarArchive(DirLookup& lookup, std::string_view archive,
+                     const std::vector<std::string>& names, bool keep_existing);
 
 }  // namespace kalvrex::kit

@@ -15,28 +15,28 @@ using namespace rar;
 constexpr unsigned kMainComment = 0x0002;  // RAR 2.x comments inside headers
 constexpr unsigned kFileComment = 0x0008;
 
-[[noreturn]] void FailDamaged(const FileHandle& file, const std::string& why) {
-  Fail(file.name() + ": damaged RAR archive (" + why + ")");
-}
+// What this reader calls an archive whose headers do not hold.
+constexpr std::string_view kDamaged = "damaged RAR archive";
 
 bool HeaderCrcHolds(std::string_view header) {
   return (Crc32(0, header.substr(2)) & 0xFFFF) == Le16(header, 0);
 }
 
 void ReadFileFields(const FileHandle& file, std::string_view header, RarBlock& block) {
-  if (header.size() < kFileFixed) FailDamaged(file, "file header too short");
+  if (header.size() < kFileFixed) FailDamaged(file.name(), kDamaged, "file header too short");
   std::uint64_t packed = Le32(header, 7);
   block.unpacked_size = Le32(header, 11);
   std::size_t name_at = kFileFixed;
   if (block.flags & kLarge) {
-    if (header.size() < kFileFixed + 8) FailDamaged(file, "file header too short");
+    if (header.size() < kFileFixed + 8) FailDamaged(file.name(), kDamaged, "file header too short");
     packed |= static_cast<std::uint64_t>(Le32(header, 32)) << 32;
     block.unpacked_size |= static_cast<std::uint64_t>(Le32(header, 36)) << 32;
     name_at += 8;
   }
   block.file_crc = Le32(header, 16);
   std::size_t name_size = Le16(header, 26);
-  if (name_at + name_size > header.size()) FailDamaged(file, "name runs past its header");
+  if (name_at + name_size > header.size())
+    FailDamaged(file.name(), kDamaged, "name runs past its header");
   block.host_os = Byte(header, 15);
   block.unpack_version = Byte(header, 24);
   block.method = Byte(header, 25);
@@ -48,26 +48,26 @@ void ReadFileFields(const FileHandle& file, std::string_view header, RarBlock& b
 
 RarBlock ReadBlockAt(const FileHandle& file, std::uint64_t at, std::uint64_t file_size) {
   std::string head = ReadAt(file, at, kBlockHead);
-  if (head.size() < kBlockHead) FailDamaged(file, "cut short");
+  if (head.size() < kBlockHead) FailDamaged(file.name(), kDamaged, "cut short");
   RarBlock block;
   block.offset = at;
   block.type = Byte(head, 2);
   block.flags = Le16(head, 3);
   block.header_size = Le16(head, 5);
-  if (block.header_size < kBlockHead) FailDamaged(file, "header size below 7");
+  if (block.header_size < kBlockHead) FailDamaged(file.name(), kDamaged, "header size below 7");
   std::string header = ReadAt(file, at, block.header_size);
-  if (header.size() < block.header_size) FailDamaged(file, "cut short");
+  if (header.size() < block.header_size) FailDamaged(file.name(), kDamaged, "cut short");
   block.total_size = block.header_size;
   if (block.type == kFileHead || block.type == kNewSubHead) {
     ReadFileFields(file, header, block);
     bool old_comment = block.flags & kFileComment;
-    if (!old_comment && !HeaderCrcHolds(header)) FailDamaged(file, "header CRC");
+    if (!old_comment && !HeaderCrcHolds(header)) FailDamaged(file.name(), kDamaged, "header CRC");
   } else if ((block.flags & kLongBlock) && header.size() >= kBlockHead + 4) {
     block.total_size += Le32(header, 7);
   }
   // A packed size near 2^64 wraps the sum: the walk would stand still or go back.
   if (block.total_size < block.header_size || block.total_size > file_size - at) {
-    FailDamaged(file, "cut short");
+    FailDamaged(file.name(), kDamaged, "cut short");
   }
   return block;
 }
@@ -84,10 +84,11 @@ void CheckSignature(const FileHandle& file) {
 void ReadMainHeader(const FileHandle& file, std::uint64_t file_size, RarArchive& archive) {
   RarBlock main = ReadBlockAt(file, kMarker.size(), file_size);
   if (main.type != kMainHead || main.header_size < kMainHeadSize) {
-    FailDamaged(file, "no main header");
+    FailDamaged(file.name(), kDamaged, "no main header");
   }
   std::string header = ReadAt(file, main.offset, main.header_size);
-  if (!(main.flags & kMainComment) && !HeaderCrcHolds(header)) FailDamaged(file, "header CRC");
+  if (!(main.flags & kMainComment) && !HeaderCrcHolds(header))
+    FailDamaged(file.name(), kDamaged, "header CRC");
   archive.main_flags = main.flags;
   archive.main_offset = main.offset;
   archive.main_size = main.total_size;

@@ -70,8 +70,8 @@ void CheckWritten(const std::string& path, const std::string& name, const Expect
 
 // False, with libarchive's message, where libarchive could not read the
 // member's header or data, or what it gave does not match the header.
-bool ExtractThroughLibarchive(const std::string& path, const std::string& asked, bool overwrite,
-                              const ExpectedBytes& expected, std::string& failure) {
+bool ExtractThroughLibarchive(DirLookup& lookup, const std::string& path, const std::string& asked,
+                              bool overwrite, const ExpectedBytes& expected, std::string& failure) {
   std::optional<ArchiveReader> reader;
   archive_entry* entry = nullptr;
   std::string name;
@@ -87,7 +87,7 @@ bool ExtractThroughLibarchive(const std::string& path, const std::string& asked,
   }
   if (entry == nullptr) FailNoSuchMember(path, asked);
   RefuseNonFile(path, name, entry);
-  MemberOutput out(asked, overwrite);
+  MemberOutput out(lookup, asked, overwrite);
   try {
     CopyEntryData(reader->get(), entry, path, name, out);
     CheckWritten(path, name, expected, out);
@@ -100,19 +100,20 @@ bool ExtractThroughLibarchive(const std::string& path, const std::string& asked,
   return true;
 }
 
-void ExtractThroughUnar(const std::string& path, const std::string& asked, bool overwrite,
-                        const ExpectedBytes& expected) {
+void ExtractThroughUnar(DirLookup& lookup, const std::string& path, const std::string& asked,
+                        bool overwrite, const ExpectedBytes& expected) {
   if (!expected.has_crc || !expected.size_known) {
     Fail(path + ": the header of " + expected.name + " gives no CRC-32 and size to check");
   }
-  MemberOutput out(asked, overwrite);
+  MemberOutput out(lookup, asked, overwrite);
   TakeOutWithUnar(path, expected.name, expected.size, expected.crc, out);
   out.Commit();
   ReportTakenOut(expected.name, out.target());
 }
 
 // libarchive first; where it cannot decode the member, unar when installed.
-void ExtractOne(const std::string& path, const std::string& asked, bool overwrite) {
+void ExtractOne(DirLookup& lookup, const std::string& path, const std::string& asked,
+                bool overwrite) {
   ExpectedBytes expected = Expect(path, asked);
   if (expected.size_known) CheckMemberSize(path, asked, expected.size);
   std::string failure;
@@ -120,13 +121,13 @@ void ExtractOne(const std::string& path, const std::string& asked, bool overwrit
     if (!UnarInstalled()) FailCannotDecode("rar", path, expected.name, expected.method_unknown);
     failure = path + ": " + expected.name + " is compressed with " + expected.method_unknown +
               ", which libarchive cannot unpack";
-  } else if (ExtractThroughLibarchive(path, asked, overwrite, expected, failure)) {
+  } else if (ExtractThroughLibarchive(lookup, path, asked, overwrite, expected, failure)) {
     return;
   } else if (!expected.found || !UnarInstalled()) {
     Fail(failure);
   }
   try {
-    ExtractThroughUnar(path, asked, overwrite, expected);
+    ExtractThroughUnar(lookup, path, asked, overwrite, expected);
   } catch (const KitFailure& error) {
     Fail(failure + "; " + error.what());
   }
@@ -134,11 +135,11 @@ void ExtractOne(const std::string& path, const std::string& asked, bool overwrit
 
 }  // namespace
 
-void ExtractFromRarArchive(std::string_view archive, const std::vector<std::string>& names,
-                           bool overwrite) {
-  std::string path = FindArchiveToRead(archive);
+void ExtractFromRarArchive(DirLookup& lookup, std::string_view archive,
+                           const std::vector<std::string>& names, bool overwrite) {
+  std::string path = FindArchiveToRead(lookup, archive);
   CheckMembersNamed(names);
-  for (const std::string& asked : names) ExtractOne(path, asked, overwrite);
+  for (const std::string& asked : names) ExtractOne(lookup, path, asked, overwrite);
 }
 
 }  // namespace kalvrex::kit

@@ -7,9 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/io/dir_lookup.h"
+
 namespace kalvrex::kit {
 
-void ExtractFromRarArchive(std::string_view archive, const std::vector<std::string>& names,
-                           bool overwrite);
+void ExtractFromRarArchive(DirLookup& lookup, std::string_view archive,
+                           const std::vector<std::string>& names, bool overwrite);
 
 }  // namespace kalvrex::kit

@@ -50,11 +50,11 @@ std::string LiteralPattern(std::string_view name) {
   return pattern;
 }
 
-void ExtractOne(const std::string& path, const std::vector<ZipEntry>& entries,
+void ExtractOne(DirLookup& lookup, const std::string& path, const std::vector<ZipEntry>& entries,
                 const std::string& asked, bool overwrite) {
   const ZipEntry& entry = FindMember(path, entries, asked);
   CheckMemberSize(path, entry.name, entry.size);
-  MemberOutput out(asked, overwrite);
+  MemberOutput out(lookup, asked, overwrite);
   // -p writes the bytes as stored, with no conversion. unzip may exit 0
   // after a failed write, so what it wrote is checked against the record.
   int rc = RunToolInto({.argv = {"unzip", "-p", "-qq", path, LiteralPattern(entry.name)},
@@ -91,16 +91,17 @@ void RunZip(const std::string& target, std::vector<std::string> argv) {
 
 }  // namespace
 
-void ExtractFromZipArchive(std::string_view archive, const std::vector<std::string>& names,
-                           bool overwrite) {
-  std::string path = FindArchiveToRead(archive);
+void ExtractFromZipArchive(DirLookup& lookup, std::string_view archive,
+                           const std::vector<std::string>& names, bool overwrite) {
+  std::string path = FindArchiveToRead(lookup, archive);
   CheckMembersNamed(names);
   std::vector<ZipEntry> entries = ListZip(path);
-  for (const std::string& asked : names) ExtractOne(path, entries, asked, overwrite);
+  for (const std::string& asked : names) ExtractOne(lookup, path, entries, asked, overwrite);
 }
 
-void AddToZipArchive(std::string_view archive, const std::vector<std::string>& names) {
-  std::optional<AddRequest> request = PrepareAdd(archive, names);
+void AddToZipArchive(DirLookup& lookup, std::string_view archive,
+                     const std::vector<std::string>& names) {
+  std::optional<AddRequest> request = PrepareAdd(lookup, archive, names);
   if (!request) return;
   const std::vector<SourceFile>& sources = request->sources;
   const ArchiveTarget& target = request->target;

@@ -6,13 +6,16 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/io/dir_lookup.h"
+
 namespace kalvrex::kit {
 
 // Takes named members out without their paths (pkunzip -e).
-void ExtractFromZipArchive(std::string_view archive, const std::vector<std::string>& names,
-                           bool overwrite);
+void ExtractFromZipArchive(DirLookup& lookup, std::string_view archive,
+                           const std::vector<std::string>& names, bool overwrite);
 
 // Adds files (pkzip -a), replacing members of those names in any case.
-void AddToZipArchive(std::string_view archive, const std::vector<std::string>& names);
+void AddToZipArchive(DirLookup& lookup, std::string_view archive,
+                     const std::vector<std::string>& names);
 
 }  // namespace kalvrex::kit

@@ -31,14 +31,13 @@ struct DirectoryPlace {
   std::uint64_t end_at = 0;  // where the end record (ZIP64's, if any) begins
 };
 
-[[noreturn]] void FailDamaged(const FileHandle& file, const std::string& what) {
-  Fail(file.name() + ": not a ZIP archive, or damaged (" + what + ")");
-}
+// What this reader calls an archive whose headers do not hold.
+constexpr std::string_view kDamaged = "not a ZIP archive, or damaged";
 
 // The end record is the last one whose comment reaches the end of the file.
 DirectoryPlace FindDirectory(const FileHandle& file) {
   const std::uint64_t file_size = FileSize(file);
-  if (file_size < kEndSize) FailDamaged(file, "too short");
+  if (file_size < kEndSize) FailDamaged(file.name(), kDamaged, "too short");
   const std::uint64_t tail_start =
       file_size - std::min<std::uint64_t>(file_size, kEndSize + kMaxComment);
   const std::string tail =
@@ -65,13 +64,13 @@ DirectoryPlace FindDirectory(const FileHandle& file) {
       end64_at = locator_at - kEnd64Size;
       end64 = ReadAt(file, end64_at, kEnd64Size);
     }
-    if (Le32(end64, 0) != kEnd64Signature) FailDamaged(file, "ZIP64 end record");
+    if (Le32(end64, 0) != kEnd64Signature) FailDamaged(file.name(), kDamaged, "ZIP64 end record");
     if (Le32(end64, 16) != 0 || Le32(end64, 20) != 0) {
       Fail(file.name() + ": a multi-volume archive; refused");
     }
     return {Le64(end64, 48), Le64(end64, 40), Le64(end64, 32), end64_at};
   }
-  FailDamaged(file, "no end record");
+  FailDamaged(file.name(), kDamaged, "no end record");
 }
 
 // Sizes that do not fit 32 bits sit in the ZIP64 extra field, in this
@@ -127,20 +126,20 @@ std::vector<ZipEntry> ReadZipDirectory(const FileHandle& file) {
   }
   if (place.offset > file_size || place.size > file_size - place.offset ||
       place.count > place.size / kEntrySize) {
-    FailDamaged(file, "central directory out of place");
+    FailDamaged(file.name(), kDamaged, "central directory out of place");
   }
   const std::string directory = ReadAt(file, place.offset, static_cast<std::size_t>(place.size));
   std::vector<ZipEntry> entries;
   std::size_t at = 0;
   for (std::uint64_t i = 0; i < place.count; ++i) {
     if (at + kEntrySize > directory.size() || Le32(directory, at) != kEntrySignature) {
-      FailDamaged(file, "central directory entry");
+      FailDamaged(file.name(), kDamaged, "central directory entry");
     }
     const std::size_t name_length = Le16(directory, at + 28);
     const std::size_t extra_length = Le16(directory, at + 30);
     const std::size_t comment_length = Le16(directory, at + 32);
     const std::size_t next = at + kEntrySize + name_length + extra_length + comment_length;
-    if (next > directory.size()) FailDamaged(file, "central directory entry");
+    if (next > directory.size()) FailDamaged(file.name(), kDamaged, "central directory entry");
     ZipEntry entry;
     entry.name = directory.substr(at + kEntrySize, name_length);
     entry.encrypted = (Le16(directory, at + 8) & 1) != 0;

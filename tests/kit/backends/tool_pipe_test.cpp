@@ -49,7 +49,8 @@ TEST_F(ToolPipeTest, AHungDecoderIsEndedAtTheTimeLimit) {
     SCOPED_TRACE(script);
     bool failed = false;
     try {
-      MemberOutput out("FILE_ID.DIZ", true);
+      DirLookup lookup;
+      MemberOutput out(lookup, "FILE_ID.DIZ", true);
       RunToolInto(Shell(script), out);
       out.Commit();
     } catch (const KitFailure&) {
@@ -61,7 +62,8 @@ TEST_F(ToolPipeTest, AHungDecoderIsEndedAtTheTimeLimit) {
 }
 
 TEST_F(ToolPipeTest, ADecoderWithinTheLimitGivesItsOutput) {
-  MemberOutput out("FILE_ID.DIZ", true);
+  DirLookup lookup;
+  MemberOutput out(lookup, "FILE_ID.DIZ", true);
   EXPECT_EQ(RunToolInto(Shell("printf 'one line\\r\\n'"), out), 0);
   out.Commit();
   EXPECT_EQ(std::filesystem::file_size("FILE_ID.DIZ"), 10u);

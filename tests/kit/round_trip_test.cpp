@@ -11,9 +11,9 @@
 namespace kalvrex::kit::testing {
 namespace {
 
-class RowsTest : public KitTest {};
+class RoundTripTest : public KitTest {};
 
-TEST_F(RowsTest, WhatAnAddingRowAddsTheExtractionRowTakesOut) {
+TEST_F(RoundTripTest, WhatTheAddingCommandAddsTheExtractionCommandTakesOut) {
   for (const Kind& kind : AllKinds()) {
     SCOPED_TRACE(kind.name);
     Write("FILE_ID.DIZ", std::string("A description\r\nof ") + kind.name + "\r\n\x1A");
@@ -32,7 +32,7 @@ TEST_F(RowsTest, WhatAnAddingRowAddsTheExtractionRowTakesOut) {
   }
 }
 
-TEST_F(RowsTest, AnEmptyDescriptionGoesInAndComesOut) {
+TEST_F(RoundTripTest, AnEmptyDescriptionGoesInAndComesOut) {
   for (const Kind& kind : AllKinds()) {
     SCOPED_TRACE(kind.name);
     Write("FILE_ID.DIZ", "");
@@ -50,7 +50,7 @@ TEST_F(RowsTest, AnEmptyDescriptionGoesInAndComesOut) {
 // An archive named among its own files to add (in any letter case: the
 // same file) is skipped with a warning; the other files still go in. Named
 // alone, it leaves the archive as it was.
-TEST_F(RowsTest, TheArchiveItselfIsNeverAddedToIt) {
+TEST_F(RoundTripTest, TheArchiveItselfIsNeverAddedToIt) {
   for (const Kind& kind : AllKinds()) {
     SCOPED_TRACE(kind.name);
     Write("FILE_ID.DIZ", "first\r\n");
