@@ -40,9 +40,9 @@ void PrintTo(const RowsCase& c, std::ostream* os) {
       << ", header '" << c.header << "', HDRinARC " << c.hdr_in_arc;
 }
 
-class PackRowsTest : public ArchiveTest, public ::testing::WithParamInterface<RowsCase> {};
+class PackCommandsTest : public ArchiveTest, public ::testing::WithParamInterface<RowsCase> {};
 
-TEST_P(PackRowsTest, RunsExactlyTheseArgumentTextsInThisOrder) {
+TEST_P(PackCommandsTest, RunsExactlyTheseArgumentTextsInThisOrder) {
   const RowsCase& c = GetParam();
   Settings.HDRinARC = c.hdr_in_arc;
   // The received file is there; the played archiver makes nothing.
@@ -59,7 +59,7 @@ constexpr const char* kNewRar = " /c rar a -o- -av- -c- -std ";
 std::string N(const char* rest) { return std::string(kNewRar) + rest; }
 
 // clang-format off
-INSTANTIATE_TEST_SUITE_P(Names, PackRowsTest, testing::Values(
+INSTANTIATE_TEST_SUITE_P(Names, PackCommandsTest, testing::Values(
     // Each name packed with its description and the header X.HDR.
     RowsCase{"NEWS.TXT", kWith, "X.HDR", "YES", {N("NEWS.rar NEWS.TXT file_id.diz X.HDR ")}},
     RowsCase{"README", kWith, "X.HDR", "YES", {N("README.rar README file_id.diz X.HDR ")}},

@@ -48,11 +48,11 @@ class SavedHeadersTest : public HeaderTest {
 
   // The commands other than the copies of the description into the areas.
   Lines Archivers() const {
-    Lines rows;
+    Lines commands;
     for (const auto& args : host.commands.Arguments()) {
-      if (!args.starts_with("/c copy ")) rows.push_back(args);
+      if (!args.starts_with("/c copy ")) commands.push_back(args);
     }
-    return rows;
+    return commands;
   }
   Lines CopiedTo() const {
     Lines dirs;

@@ -1,7 +1,6 @@
 #pragma once
 // A fake host laid out as a sysop's: /home holds the run log (started), /in
-// is the current directory, the program-wide values start empty, and a
-// fresh run context is installed. Layers above the run build their fixtures
+// is the current directory, and a fresh run is installed. Layers above the run build their fixtures
 // on it.
 #include <gtest/gtest.h>
 
@@ -29,9 +28,20 @@ inline std::vector<std::string> SplitCrLf(const std::string& text) {
   return lines;
 }
 
-// A run of its own for each test: its locks, log path and keyword files
-// start empty and go with it. Made after the fake host, gone before it.
+// A run of its own for each test: the program-wide values start as a run
+// finds them before its start, and its locks, drive letters, log path and
+// keyword files start empty and go with it. Made after the fake host, gone
+// before it.
+inline int ClearProgramValues() {
+  Settings = SettingsRecord{};
+  HomeDir = "";
+  OutDir = "";
+  BoxCount = 0;
+  SavedHeadersName = "";
+  return 0;
+}
 struct FakeRun {
+  int cleared = ClearProgramValues();
   RunContext context{"waiting for "};
   ScopedRun installed{context};
 };
@@ -42,10 +52,6 @@ inline void LayOutSysopHome(FakeHost& host) {
   host.files.AddDir("/home");
   host.files.AddDir("/in");
   HomeDir = "/home/";
-  OutDir = "";
-  BoxCount = 0;
-  SavedHeadersName = "";
-  Settings = SettingsRecord{};
   StartRunLog();
   host.files.ChangeDir("/in");
 }
