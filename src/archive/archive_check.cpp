@@ -2,6 +2,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <zlib.h>
 
 #include <array>
 #include <cstdint>
@@ -168,7 +169,71 @@ locale_t Utf8Names(std::optional<platform::Utf8Locale>& outside_a_run) {
   return locale->get();
 }
 
+// The first top-level member of that name, read to its end: its size and
+// CRC-32, as a file's sum is taken.
+std::optional<FileSum> FirstMatchSum(struct archive* archive, std::string_view file_name) {
+  struct archive_entry* entry = nullptr;
+  for (;;) {
+    const int status = archive_read_next_header(archive, &entry);
+    if (status == ARCHIVE_EOF || status < ARCHIVE_WARN) return std::nullopt;
+    if (!NamesFile(entry, file_name)) continue;
+    if (archive_entry_filetype(entry) != AE_IFREG) return std::nullopt;
+    FileSum sum;
+    std::array<char, kBlock> block;
+    for (;;) {
+      const la_ssize_t got = archive_read_data(archive, block.data(), block.size());
+      if (got < 0) return std::nullopt;
+      if (got == 0) return sum;
+      sum.Add(std::string_view(block.data(), static_cast<std::size_t>(got)));
+    }
+  }
+}
+
 }  // namespace
+
+void FileSum::Add(std::string_view bytes) {
+  crc = static_cast<std::uint32_t>(
+      crc32(crc, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+  size += bytes.size();
+}
+
+std::optional<FileSum> SumOfFile(std::string_view file_name) {
+  OpenFile file;
+  if (dos::OpenDosFile(WithoutTrailingBlanks(file_name), platform::OpenMode::kRead, &file.handle) !=
+      0) {
+    return std::nullopt;
+  }
+  FileSum sum;
+  std::array<char, kBlock> block;
+  for (;;) {
+    std::size_t got = 0;
+    if (platform::HostFiles().Read(file.handle, block.data(), block.size(), &got) != 0) {
+      return std::nullopt;
+    }
+    if (got == 0) return sum;
+    sum.Add(std::string_view(block.data(), got));
+  }
+}
+
+bool ArchiveHoldsSum(std::string_view archive_name, std::string_view file_name,
+                     const FileSum& sum) {
+  OpenFile archive_file;
+  if (dos::OpenDosFile(archive_name, platform::OpenMode::kRead, &archive_file.handle) != 0) {
+    return false;
+  }
+  ArchiveSource source;
+  source.handle = archive_file.handle;
+  if (platform::HostFiles().Size(source.handle, &source.size) != 0) return false;
+  std::optional<platform::Utf8Locale> own_locale;
+  const platform::UsingLocale utf8_names(Utf8Names(own_locale));
+  struct archive* archive = archive_read_new();
+  if (archive == nullptr) return false;
+  const bool opened = OpenArchive(archive, &source, Readers::kAll);
+  const std::optional<FileSum> found =
+      opened ? FirstMatchSum(archive, WithoutTrailingBlanks(file_name)) : std::nullopt;
+  archive_read_free(archive);
+  return found && found->size == sum.size && found->crc == sum.crc;
+}
 
 bool ArchiveHoldsFile(std::string_view archive_name, std::string_view file_name) {
   file_name = WithoutTrailingBlanks(file_name);

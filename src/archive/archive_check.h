@@ -1,6 +1,8 @@
 #pragma once
 // Does a RAR archive really hold a file? Read back with libarchive before a
 // received file is deleted, so nothing is lost when the archiver failed.
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace kalvrex {
@@ -8,5 +10,17 @@ namespace kalvrex {
 // True when the archive (DOS name, current directory) holds a top-level
 // member of the file's name (case-blind) with the same size and bytes.
 bool ArchiveHoldsFile(std::string_view archive_name, std::string_view file_name);
+
+// A file's size and CRC-32: enough to know it again inside its archive once
+// the plain file is gone (a run killed after the erase).
+struct FileSum {
+  std::uint64_t size = 0;
+  std::uint32_t crc = 0;
+  void Add(std::string_view bytes);
+};
+std::optional<FileSum> SumOfFile(std::string_view file_name);
+// True when the archive holds a top-level member of the file's name
+// (case-blind) with that size and CRC.
+bool ArchiveHoldsSum(std::string_view archive_name, std::string_view file_name, const FileSum& sum);
 
 }  // namespace kalvrex

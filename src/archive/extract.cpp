@@ -1,5 +1,9 @@
 #include "archive/extract.h"
 
+#include <optional>
+#include <string>
+#include <utility>
+
 #include "archive/archive_kind.h"
 #include "archive/command_table.h"
 #include "archive/files_bbs.h"
@@ -55,7 +59,12 @@ ArchiveDescription UseArchiveDescription(Text<100> value) {
   if (found.result == 0 && IsNo(Settings.OverwriteDIZ)) {
     LogLine(Cat("Файл "_cp, name, " уже содержит file_id.diz - пропущен."_cp));
     if (IsYes(Settings.FilBBS)) {
-      found.listed_from = AppendFilesBbs(name);
+      if (std::optional<std::string> entry = EntryFromDescription(name)) {
+        found.entry = std::move(*entry);
+        found.listed_from = AppendEntry(name, found.entry);
+      } else {
+        found.listed_from = AppendFilesBbs(name);  // logs the description's failure, then stops
+      }
       DeleteDescription();
     }
   } else if (found.result == 0 && IsYes(Settings.OverwriteDIZ)) {

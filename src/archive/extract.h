@@ -2,6 +2,7 @@
 // Taking an archive's own file_id.diz out into the current directory.
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "text/bounded_text.h"
 
@@ -13,6 +14,7 @@ struct ArchiveDescription {
   // The length files.bbs had before the entry this call appended, for
   // CutFilesBbs when the file is kept after all; nothing when none.
   std::optional<std::uint64_t> listed_from;
+  std::string entry;  // the bytes of that entry
 };
 
 // Takes archive NAME's own file_id.diz out into the current directory (of

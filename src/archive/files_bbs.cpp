@@ -1,5 +1,6 @@
 #include "archive/files_bbs.h"
 
+#include <optional>
 #include <string>
 
 #include "archive/archive_kind.h"
@@ -52,6 +53,21 @@ std::uint64_t WriteEntry(dos::TextFile& bbs, const std::string& entry) {
   return length;
 }
 
+// The entry of a file, its lines built from the description as it stands.
+std::string BuildEntry(dos::TextFile& diz, const DescribedName& name) {
+  const Text<255> first = ReadDescriptionLine(diz);
+  ListedName listed = ArchiveNameFor(name);
+  while (listed.size() < kListedNameWidth) listed += ' ';
+
+  const bool counter = IsYes(Settings.Counter);
+  std::string entry;
+  AddEntryLine(entry, Cat(listed, counter ? kCounterField : " "), first);
+  // Continuation lines sit one column right of the first line's text.
+  const std::string indent(counter ? 19 : 13, ' ');
+  while (!DescriptionEnded(diz)) AddEntryLine(entry, indent, ReadDescriptionLine(diz));
+  return entry;
+}
+
 }  // namespace
 
 ListedName ArchiveNameFor(Text<100> name) {
@@ -73,25 +89,47 @@ std::uint64_t AppendFilesBbs(Text<100> value) {
     platform::StopOnError(dos::CreateText("files.bbs", &bbs), kWhere);
   }
 
-  const Text<255> first = ReadDescriptionLine(diz);
-  ListedName listed = ArchiveNameFor(name);
-  while (listed.size() < kListedNameWidth) listed += ' ';
-
-  const bool counter = IsYes(Settings.Counter);
-  std::string entry;
-  AddEntryLine(entry, Cat(listed, counter ? kCounterField : " "), first);
-  // Continuation lines sit one column right of the first line's text.
-  const std::string indent(counter ? 19 : 13, ' ');
-  while (!DescriptionEnded(diz)) AddEntryLine(entry, indent, ReadDescriptionLine(diz));
-
+  const std::string entry = BuildEntry(diz, name);
   const std::uint64_t length = WriteEntry(bbs, entry);
   platform::StopOnError(dos::CloseText(diz), kWhere);
   platform::StopOnError(dos::CloseText(bbs), kWhere);
   return length;
 }
 
+std::optional<std::string> EntryFromDescription(Text<100> value) {
+  dos::TextFile diz;
+  if (dos::OpenText("file_id.diz", &diz) != 0) return std::nullopt;
+  const std::string entry = BuildEntry(diz, UsedName(value));
+  platform::StopOnError(dos::CloseText(diz), kWhere);
+  return entry;
+}
+
+std::uint64_t AppendEntry(Text<100> value, std::string_view entry) {
+  LogLine(Cat("Записываю в files.bbs описание файла "_cp, UsedName(value)));
+  dos::TextFile bbs;
+  if (dos::AppendText("files.bbs", &bbs) != 0) {
+    platform::StopOnError(dos::CreateText("files.bbs", &bbs), kWhere);
+  }
+  const std::uint64_t length = WriteEntry(bbs, std::string(entry));
+  platform::StopOnError(dos::CloseText(bbs), kWhere);
+  return length;
+}
+
+std::uint64_t FilesBbsAppendLength() {
+  std::uint64_t length = 0;
+  platform::StopOnError(dos::AppendLength("files.bbs", &length), "FilesBbsAppendLength");
+  return length;
+}
+
 void CutFilesBbs(std::uint64_t length) {
   platform::StopOnError(dos::CutTextFile("files.bbs", length), "CutFilesBbs");
+}
+
+void CutFilesBbsBackTo(std::uint64_t length) {
+  std::uint64_t now = 0;
+  platform::StopOnError(dos::AppendLength("files.bbs", &now), "CutFilesBbs");
+  // Shorter already: a cut would make the list longer, with zeros.
+  if (now > length) CutFilesBbs(length);
 }
 
 }  // namespace kalvrex

@@ -1,6 +1,9 @@
 #pragma once
 // files.bbs entries built from file_id.diz of the current directory.
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "text/bounded_text.h"
 #include "text/described_name.h"
@@ -21,5 +24,20 @@ ListedName ArchiveNameFor(Text<100> name);
 std::uint64_t AppendFilesBbs(Text<100> name);
 // Takes back the entry that AppendFilesBbs appended: its file was kept.
 void CutFilesBbs(std::uint64_t length);
+
+// The entry AppendFilesBbs would write for NAME from file_id.diz as it
+// stands, not written; nothing when the description does not open. A run
+// records it before the step that cannot be undone, and writes just these
+// bytes (AppendEntry), so a rerun after a kill writes the same ones.
+std::optional<std::string> EntryFromDescription(Text<100> name);
+// Appends an entry built before, as AppendFilesBbs appends one: logged,
+// in one write, on a fresh line. Returns files.bbs's length before.
+std::uint64_t AppendEntry(Text<100> name, std::string_view entry);
+// Where the next entry will begin (after a closing Ctrl-Z is cut), told
+// without changing files.bbs; 0 when there is none.
+std::uint64_t FilesBbsAppendLength();
+// Cuts files.bbs back to length when it is longer (a rerun taking back
+// what a killed run appended).
+void CutFilesBbsBackTo(std::uint64_t length);
 
 }  // namespace kalvrex

@@ -202,6 +202,22 @@ int CutTextFile(std::string_view dos_name, std::uint64_t length) {
   return err != platform::kDosOk ? err : close_err;
 }
 
+int AppendLength(std::string_view dos_name, std::uint64_t* length) {
+  *length = 0;
+  platform::FileHandle handle = platform::kNoFile;
+  const int open_err = OpenDosFile(dos_name, platform::OpenMode::kRead, &handle);
+  if (open_err == platform::kDosFileNotFound) return platform::kDosOk;
+  if (open_err != platform::kDosOk) return open_err;
+  std::uint64_t size = 0;
+  bool read_all = false;
+  int err = platform::HostFiles().SeekBeforeEnd(handle, kAppendTail, &size);
+  if (err == platform::kDosOk) {
+    err = ClosingMarkAt(handle, size - std::min(size, kAppendTail), size, length, &read_all);
+  }
+  const int close_err = platform::HostFiles().Close(handle);
+  return err != platform::kDosOk ? err : close_err;
+}
+
 int CloseText(TextFile& file) {
   if (file.handle == platform::kNoFile) return platform::kDosOk;
   const int err = platform::HostFiles().Close(file.handle);

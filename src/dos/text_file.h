@@ -47,6 +47,9 @@ int AppendPoint(TextFile& file, std::uint64_t* length, bool* at_line_start);
 // Cuts the file back to length: a text that was appended and must not stay.
 int CutText(TextFile& file, std::uint64_t length);
 int CutTextFile(std::string_view dos_name, std::uint64_t length);
+// The length the file will have once opened for appending (its closing
+// Ctrl-Z cut), told without changing it; 0 for a file that is not there.
+int AppendLength(std::string_view dos_name, std::uint64_t* length);
 int CloseText(TextFile& file);
 
 }  // namespace kalvrex::dos

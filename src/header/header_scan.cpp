@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_kind.h"
 #include "archive/extract.h"
 #include "archive/files_bbs.h"
 #include "archive/pack.h"
@@ -13,6 +14,7 @@
 #include "header/described_file.h"
 #include "header/header_file.h"
 #include "header/refused_name.h"
+#include "header/unfinished_work.h"
 #include "platform/run_stop.h"
 #include "run/run_context.h"
 #include "run/run_log.h"
@@ -52,6 +54,21 @@ std::optional<int> WhyNotProcessed(const Text<100>& file, const std::string& hea
   return 0;
 }
 
+// The header's intent record, written before each step that cannot be
+// undone; removed only on the way out of a header that went its whole way
+// (a stop keeps it for the next run).
+struct Intent {
+  bool written = false;
+  void Write(const IntentRecord& record) {
+    WriteIntentRecord(record);
+    written = true;
+  }
+  int Done(int result) {
+    if (written) RemoveIntentRecord();
+    return result;
+  }
+};
+
 // One header's road: name, description, packing, listing, erasing. Returns
 // the exit code the run owes for it (0 when none). A header that goes
 // wrong stays for the sysop or a later run; the scan goes on without it.
@@ -64,6 +81,10 @@ int ProcessHeader(const std::string& header_name) {
   if (file_line.problem != 0) return file_line.problem;
   Text<100> file = file_line.name;
   if (const std::optional<int> end = WhyNotProcessed(file, header_name)) return *end;
+  Intent intent;
+  if (MayListOwnDescription(file)) {
+    intent.Write(IntentFor(header_name, file, FilesBbsAppendLength(), ""));
+  }
   bool packed = true;
   const ArchiveDescription own = UseArchiveDescription(file);
   if (own.result != 0 || IsYes(Settings.OverwriteDIZ)) {
@@ -72,26 +93,42 @@ int ProcessHeader(const std::string& header_name) {
     // The file line the description reader took may name another file;
     // the same name has just passed the checks.
     if (file.view() != checked.view()) {
-      if (const std::optional<int> end = WhyNotProcessed(file, header_name)) return *end;
+      if (const std::optional<int> end = WhyNotProcessed(file, header_name)) {
+        return intent.Done(*end);
+      }
     }
+    // The entry is settled before the file may go: a rerun after a kill
+    // lists these very bytes.
+    const std::optional<std::string> entry = EntryFromDescription(file);
+    if (entry) intent.Write(IntentFor(header_name, file, FilesBbsAppendLength(), *entry));
     packed = PackWithDescription(file, header_name);
     // A kept file is not listed: files.bbs names only what is there.
-    if (packed) AppendFilesBbs(file);
+    if (packed && entry) {
+      AppendEntry(file, *entry);
+    } else if (packed) {
+      AppendFilesBbs(file);  // logs the description that does not open, then stops
+    }
   } else {
+    // A plain file whose archive gave the description goes next.
+    if (NeedsNewArchive(UsedName(file))) {
+      intent.Write(IntentFor(header_name, file, own.listed_from.value_or(FilesBbsAppendLength()),
+                             own.entry));
+    }
     packed = PackHeaderOnly(file, header_name);
     // The archive's own description was listed first; a kept file is
     // listed by the run that packs it, and only then.
     if (!packed && own.listed_from) CutFilesBbs(*own.listed_from);
   }
-  if (!packed) return exit_code::kFileKept;
+  if (!packed) return intent.Done(exit_code::kFileKept);
   if (IsYes(Settings.DelHdr)) EraseHeader(header_name);
-  return 0;
+  return intent.Done(0);
 }
 
 }  // namespace
 
 int ScanHeaderDir(Text<100> dir) {
   if (EnterWorkDir(dir) != 0) FailEnterDir(dir);
+  FinishUnfinishedWork();
   // A search that fails, or finds nothing, ends the scan without a word.
   std::vector<std::string> header_names;
   dos::FindHeaderFiles(&header_names);

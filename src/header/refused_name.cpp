@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "archive/intent_record.h"
 #include "common/case_blind.h"
 #include "common/codepage.h"
 #include "platform/host.h"
@@ -47,8 +48,9 @@ bool IsRefusedName(std::string_view name) {
 
 bool IsOwnFileName(std::string_view name) {
   const std::string_view trimmed = TrimBlanks(name);
-  constexpr std::string_view kOwn[] = {"file_id.diz", "files.bbs", "kalvrex.cfg", "kalvrex.log",
-                                       "autouue.cfg"};
+  constexpr std::string_view kOwn[] = {"file_id.diz",       "files.bbs",   "kalvrex.cfg",
+                                       "kalvrex.log",       "autouue.cfg", kIntentRecordName,
+                                       kIntentRecordScratch};
   for (const std::string_view own : kOwn) {
     if (common::SameNameCaseBlind(trimmed, own)) return true;
   }

@@ -1,6 +1,8 @@
 #include "header/saved_headers.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "archive/extract.h"
 #include "archive/files_bbs.h"
@@ -12,6 +14,7 @@
 #include "header/header_file.h"
 #include "header/header_lines.h"
 #include "header/refused_name.h"
+#include "header/unfinished_work.h"
 #include "platform/run_stop.h"
 #include "run/run_context.h"
 #include "run/run_log.h"
@@ -72,15 +75,29 @@ void HandleRoutedRecord(SavedWalk& walk) {
   if (CheckDescribedFile(UsedName(walk.file_name), walk.saved_name) != DescribedFile::kReady) {
     return;
   }
+  // Each write below is preceded by the record's intent: a rerun after a
+  // kill finishes it or takes it back (the saved-headers file is read again).
+  const bool may_list = MayListOwnDescription(walk.file_name);
+  if (may_list) WriteIntentRecord(IntentFor("", walk.file_name, FilesBbsAppendLength(), ""));
+  bool intent = may_list;
   if (UseArchiveDescription(walk.file_name).result != 0 || IsYes(Settings.OverwriteDIZ)) {
     WriteRecordDescription(walk);
-    const std::uint64_t listed_from = AppendFilesBbs(walk.file_name);
+    const std::optional<std::string> entry = EntryFromDescription(walk.file_name);
+    std::uint64_t listed_from = 0;
+    if (entry) {
+      WriteIntentRecord(IntentFor("", walk.file_name, FilesBbsAppendLength(), *entry));
+      intent = true;
+      listed_from = AppendEntry(walk.file_name, *entry);
+    } else {
+      listed_from = AppendFilesBbs(walk.file_name);  // logs the failure, then stops
+    }
     if (!PackWithDescription(walk.file_name, " ")) {
       CutFilesBbs(listed_from);
       NoteProblem(walk, exit_code::kFileKept);
     }
     ++walk.found_count;
   }
+  if (intent) RemoveIntentRecord();
 }
 
 void ProcessRecord(SavedWalk& walk) {
@@ -91,6 +108,7 @@ void ProcessRecord(SavedWalk& walk) {
     return;
   }
   EnterRecordArea(walk);
+  FinishUnfinishedWork();
   HandleRoutedRecord(walk);
   GoTo(HomeDir);
 }

@@ -76,6 +76,16 @@ class FileSystem {
   }
   virtual int Truncate(FileHandle handle, std::uint64_t size) = 0;
   virtual int Close(FileHandle handle) = 0;
+  // The file's bytes on the disk before it returns, so a power cut keeps
+  // them; and the directory's names (one made, renamed, erased) likewise.
+  virtual int Sync(FileHandle handle) {
+    (void)handle;
+    return 0;
+  }
+  virtual int SyncDir(const std::string& path) {
+    (void)path;
+    return 0;
+  }
 
   // True when another process has the regular file open for writing, as a
   // mailer has a file it is still receiving. Where the host cannot tell

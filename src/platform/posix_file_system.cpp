@@ -249,6 +249,16 @@ int PosixFileSystem::Close(FileHandle handle) {
 // A read lease is refused (EAGAIN) while any other descriptor has the file
 // open for writing. Not the owner, or no leases here: the file is complete.
 // What is no regular file takes no lease (EINVAL), so needs no test first.
+int PosixFileSystem::Sync(FileHandle handle) { return ::fsync(handle) == 0 ? kDosOk : LastError(); }
+
+int PosixFileSystem::SyncDir(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return ErrorFor(path);
+  const int err = ::fsync(fd) == 0 ? kDosOk : LastError();
+  ::close(fd);
+  return err;
+}
+
 bool PosixFileSystem::HasOtherWriter(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return false;

@@ -28,6 +28,8 @@ class PosixFileSystem : public FileSystem {
   int SeekBeforeEnd(FileHandle handle, std::uint64_t back, std::uint64_t* size) override;
   int Truncate(FileHandle handle, std::uint64_t size) override;
   int Close(FileHandle handle) override;
+  int Sync(FileHandle handle) override;
+  int SyncDir(const std::string& path) override;
 
   bool HasOtherWriter(const std::string& path) override;
   int Remove(const std::string& path) override;

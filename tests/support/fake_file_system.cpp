@@ -415,6 +415,22 @@ int FakeFileSystem::Close(FileHandle handle) {
   return known ? kDosOk : kDosInvalidHandle;
 }
 
+int FakeFileSystem::Sync(FileHandle handle) {
+  if (const int fault = CallFails(Call::kSync)) return fault;
+  OpenFile* file = Handle(handle);
+  if (file == nullptr) return kDosInvalidHandle;
+  syncs_.push_back("sync " + file->path);
+  return kDosOk;
+}
+
+int FakeFileSystem::SyncDir(const std::string& path) {
+  if (const int fault = CallFails(Call::kSync)) return fault;
+  std::string absolute;
+  if (const int err = Walk(path, &absolute)) return err;
+  syncs_.push_back("syncdir " + absolute);
+  return kDosOk;
+}
+
 int FakeFileSystem::Remove(const std::string& path) {
   if (const int fault = CallFails(Call::kRemove)) return fault;
   std::string absolute;

@@ -59,7 +59,8 @@ class FakeFileSystem : public platform::FileSystem {
     kRemove,
     kRename,
     kLock,
-    kUnlock
+    kUnlock,
+    kSync
   };
   void FailNthCall(Call call, int n, int dos_error, bool and_later = false);
 
@@ -87,6 +88,8 @@ class FakeFileSystem : public platform::FileSystem {
   // How often HasOtherWriter was asked, of any path.
   int writer_checks() const { return writer_checks_; }
   const std::vector<std::string>& removed() const { return removed_; }
+  // "sync PATH" of a file, "syncdir PATH" of a directory, in order.
+  const std::vector<std::string>& syncs() const { return syncs_; }
   std::size_t open_files() const { return open_.size(); }
 
   int Stat(const std::string& path, platform::FileStatus* status) override;
@@ -103,6 +106,8 @@ class FakeFileSystem : public platform::FileSystem {
   int Size(platform::FileHandle handle, std::uint64_t* size) override;
   int Truncate(platform::FileHandle handle, std::uint64_t size) override;
   int Close(platform::FileHandle handle) override;
+  int Sync(platform::FileHandle handle) override;
+  int SyncDir(const std::string& path) override;
 
   bool HasOtherWriter(const std::string& path) override;
   int Remove(const std::string& path) override;
@@ -177,6 +182,7 @@ class FakeFileSystem : public platform::FileSystem {
   std::map<Call, CallFault> call_faults_;
   std::map<Call, int> calls_;
   std::vector<std::string> removed_;
+  std::vector<std::string> syncs_;
   std::vector<std::string> being_written_;
   std::vector<std::string> elsewhere_;
   std::map<platform::FileHandle, std::string> locks_;

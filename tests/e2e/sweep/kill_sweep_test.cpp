@@ -31,12 +31,23 @@ TEST(KillSweepTest, ACleanRunListsEveryFileOnceAndLosesNothing) {
   EXPECT_EQ(Faults(work.path(), Finished(work.path()), clean.listed), std::vector<std::string>{});
 }
 
+// The first line where two outcomes part, with the lines of each; empty
+// when they are the same.
+std::string FirstDifference(const std::string& got, const std::string& wanted) {
+  std::size_t at = 0;
+  while (at < got.size() && at < wanted.size() && got[at] == wanted[at]) ++at;
+  if (at == got.size() && at == wanted.size()) return "";
+  const std::size_t line = got.rfind('\n', at == 0 ? 0 : at - 1);
+  const std::size_t from = line == std::string::npos ? 0 : line + 1;
+  return "after the run: " + got.substr(from, 160) + "\nnever killed: " + wanted.substr(from, 160);
+}
+
 class KillSweep : public ::testing::TestWithParam<int> {};
 
 TEST_P(KillSweep, EveryKillPointThenARerunLosesNothing) {
   const CleanRun& clean = Clean();
   const long step = std::max(1L, clean.events / kMostPoints) * kSanitizerStride;
-  int swept = 0, killed = 0;
+  int swept = 0, killed = 0, differences = 0;
   for (long at = 1 + GetParam() * step; at <= clean.events; at += step * kShards) {
     WorkDir work;
     Lay(work.path());
@@ -49,9 +60,19 @@ TEST_P(KillSweep, EveryKillPointThenARerunLosesNothing) {
     const auto faults = Faults(work.path(), finished, clean.listed);
     EXPECT_EQ(faults, std::vector<std::string>{})
         << "killed at event " << at << " of " << clean.events << "; rerun ended " << rerun;
+    // The rerun finishes what the killed run started: the same files.bbs
+    // bytes, archives, headers and plain files as a run never killed.
+    const std::string outcome = Outcome(work.path() / "IN");
+    if (outcome != clean.outcome) ++differences;
+    EXPECT_EQ(FirstDifference(outcome, clean.outcome), "")
+        << "killed at event " << at << " of " << clean.events
+        << ": the rerun ended elsewhere than a run never killed";
+    EXPECT_EQ(rerun, 0) << "killed at event " << at;
   }
-  std::printf("kill sweep shard %d: %d points, %d killed, step %ld of %ld events\n", GetParam(),
-              swept, killed, step, clean.events);
+  std::printf(
+      "kill sweep shard %d: %d points, %d killed, %d runs compared, %d differences, "
+      "step %ld of %ld events\n",
+      GetParam(), swept, killed, swept, differences, step, clean.events);
   EXPECT_GT(killed, 0);
 }
 

@@ -280,6 +280,7 @@ const CleanRun& Clean() {
     for (const auto& [name, entry] : ReadEntries(work.path() / "IN" / "files.bbs").entries) {
       run.listed[name] = entry;
     }
+    run.outcome = Outcome(work.path() / "IN");
     return run;
   }();
   return clean;
@@ -335,9 +336,13 @@ std::vector<std::string> Faults(const fs::path& work, const std::set<std::string
   return faults;
 }
 
-std::string Snapshot(const fs::path& in) {
+namespace {
+
+std::string SnapshotOf(const fs::path& in, bool with_description) {
   std::vector<fs::path> names;
-  for (const auto& e : fs::directory_iterator(in)) names.push_back(e.path());
+  for (const auto& e : fs::directory_iterator(in)) {
+    if (with_description || e.path().filename() != "file_id.diz") names.push_back(e.path());
+  }
   std::sort(names.begin(), names.end());
   std::map<std::string, const Received*> by_base;
   for (const Received& r : SweepInbound().received) by_base[BaseOf(r.name)] = &r;
@@ -358,6 +363,12 @@ std::string Snapshot(const fs::path& in) {
   }
   return out.str();
 }
+
+}  // namespace
+
+std::string Snapshot(const fs::path& in) { return SnapshotOf(in, true); }
+
+std::string Outcome(const fs::path& in) { return SnapshotOf(in, false); }
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -76,6 +76,7 @@ struct CleanRun {
   std::map<std::string, std::string> listed;  // its whole entries, by name
   long events = 0;                            // the shim's events
   long writes = 0;                            // of them, writes to files
+  std::string outcome;                        // Outcome() of its inbound
 };
 const CleanRun& Clean();
 
@@ -99,6 +100,9 @@ Entries ReadEntries(const fs::path& files_bbs);
 // The inbound as a comparable text: every name with its bytes, archives by
 // their members' names and bytes; files.bbs byte for byte.
 std::string Snapshot(const fs::path& in);
+// What a run must leave whatever happened to it on the way: the snapshot
+// without file_id.diz, the scratch description each header writes anew.
+std::string Outcome(const fs::path& in);
 
 std::string ReadFile(const fs::path& path);
 void WriteFile(const fs::path& path, const std::string& bytes);
