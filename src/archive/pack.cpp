@@ -1,5 +1,7 @@
 #include "archive/pack.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "archive/archive_check.h"
@@ -7,6 +9,7 @@
 #include "archive/command_table.h"
 #include "archive/run_command.h"
 #include "dos/dos_file.h"
+#include "platform/host.h"
 #include "run/run_log.h"
 #include "run/settings.h"
 #include "text/cp866.h"
@@ -21,14 +24,44 @@ bool IsBlank(std::string_view operand) {
   return operand.find_first_not_of(' ') == std::string_view::npos;
 }
 
+// Which file a name finds now: device, inode, size and modification time.
+struct Identity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t modified_ns = 0;
+  bool operator==(const Identity&) const = default;
+};
+
+std::optional<Identity> IdentityOf(std::string_view name) {
+  std::string path;
+  platform::FileStatus status;
+  if (!dos::IsDosFile(name, &path) || platform::HostFiles().Stat(path, &status) != 0) {
+    return std::nullopt;
+  }
+  return Identity{status.device, status.inode, status.size, status.modified_ns};
+}
+
+void LogKept(const DescribedName& file, const DescribedName& base, std::string_view why) {
+  LogLine(Cat("Файл "_cp, file, " оставлен: архив "_cp, base, why));
+}
+
 // Deleted only once BASE.rar is known to hold the very bytes: an archiver
 // that failed, or an older BASE.rar that kept its own member of that name,
-// must not cost the sysop the file.
+// must not cost the sysop the file. And only the file that was packed, from
+// the archive that was read: a file or an archive a mailer renamed into
+// place meanwhile is left alone, and the file counts as kept.
 // The proven archive then takes the spelling files.bbs lists (BASE.RAR).
 bool DeletePackedFile(const DescribedName& file, const DescribedName& base,
-                      const CommandOutcome& archiver) {
-  if (!archiver.Succeeded() || !ArchiveHoldsFile(Cat(base, ".rar"), file)) {
-    LogLine(Cat("Файл "_cp, file, " оставлен: архив "_cp, base, ".RAR его не содержит."_cp));
+                      const std::optional<Identity>& packed, const CommandOutcome& archiver) {
+  const std::string archive = Cat(base, ".rar");
+  const std::optional<Identity> read = IdentityOf(archive);
+  if (!archiver.Succeeded() || !ArchiveHoldsFile(archive, file)) {
+    LogKept(file, base, ".RAR его не содержит."_cp);
+    return false;
+  }
+  if (!packed || IdentityOf(file) != packed || !read || IdentityOf(archive) != read) {
+    LogKept(file, base, ".RAR его не содержит."_cp);
     return false;
   }
   if (dos::EraseDosFile(file) != 0) {
@@ -41,7 +74,16 @@ bool DeletePackedFile(const DescribedName& file, const DescribedName& base,
 bool PackIntoNewArchive(const DescribedName& file, std::string_view add, const Text<255>& header) {
   const DescribedName base = BaseName(file);
   LogLine(Cat("Архивирование файлa \""_cp, file, "\" в файл : "_cp, base, ".RAR"));
-  return DeletePackedFile(file, base, RunCommand(ComSpec(), NewArchiveCommand(file, add, header)));
+  // A received NEWS.RAR is not NEWS.TXT's new archive: it is never changed
+  // for it, unless it already holds these bytes (a rerun after a kill).
+  const std::string archive = Cat(base, ".rar");
+  if (IdentityOf(archive) && !ArchiveHoldsFile(archive, file)) {
+    LogKept(file, base, ".RAR уже есть."_cp);
+    return false;
+  }
+  const std::optional<Identity> packed = IdentityOf(file);
+  return DeletePackedFile(file, base, packed,
+                          RunCommand(ComSpec(), NewArchiveCommand(file, add, header)));
 }
 
 // A command with nothing to add is never run: an archiver takes an empty

@@ -142,6 +142,9 @@ class PackTest : public ArchiveTest {
   static std::string Kept(const char* file, const char* base) {
     return Cat("Файл "_cp, file, " оставлен: архив "_cp, base, ".RAR его не содержит."_cp);
   }
+  static std::string AlreadyThere(const char* file, const char* base) {
+    return Cat("Файл "_cp, file, " оставлен: архив "_cp, base, ".RAR уже есть."_cp);
+  }
   static std::string Packing(const char* file, const char* base) {
     return Cat("Архивирование файлa \""_cp, file, "\" в файл : "_cp, base, ".RAR");
   }
@@ -189,8 +192,48 @@ TEST_F(PackTest, PlainFileIsDeletedOnlyWhenItsArchiveHoldsIt) {
     EXPECT_EQ(host.files.Exists(dir + "/NEWS.rar"), made && !c.deleted) << c.what;
     EXPECT_EQ(host.files.Contents(dir + "/file_id.diz"), "d\r\n") << c.what;
     Lines expected = {Packing("NEWS.TXT", "NEWS")};
-    if (!c.deleted) expected.push_back(Kept("NEWS.TXT", "NEWS"));
+    // An older archive of other bytes is a received one: never packed into.
+    const bool received = !c.older_archive.empty() && !c.deleted;
+    if (!c.deleted)
+      expected.push_back(received ? AlreadyThere("NEWS.TXT", "NEWS") : Kept("NEWS.TXT", "NEWS"));
     EXPECT_EQ(LogSince(mark), expected) << c.what;
+    if (received) {
+      EXPECT_EQ(host.commands.calls.size(), 0u) << c.what;
+    }
+    host.commands.calls.clear();
+  }
+}
+
+// A file or an archive renamed into place between the archiver and the
+// erase (a mailer finishing a second copy) is left alone: the file counts
+// as kept, whatever the archive holds.
+TEST_F(PackTest, AFileOrArchiveReplacedMeanwhileIsNeverErased) {
+  const std::string news = "news of the week\r\n";
+  struct Case {
+    const char* what;
+    bool new_file;     // a second NEWS.TXT arrives while the check reads
+    bool new_archive;  // another NEWS.rar arrives after the check
+  };
+  const Case cases[] = {
+      {"a second copy of the file", true, false},
+      {"another archive", false, true},
+  };
+  for (const Case& c : cases) {
+    const std::string dir = EnterFreshDir();
+    host.files.AddFile(dir + "/NEWS.TXT", news);
+    host.commands.effect = [&](std::string_view, std::string_view) {
+      host.files.AddFile(dir + "/NEWS.rar", MakeArchive({{"NEWS.TXT", news}}));
+      // The check ends by closing the archive and the file it read.
+      host.files.BeforeNthCall(fakes::FakeFileSystem::Call::kClose, 2, [&] {
+        const std::string target = dir + (c.new_file ? "/NEWS.TXT" : "/NEWS.rar");
+        host.files.AddFile(dir + "/NEWS.NEW",
+                           c.new_file ? news : MakeArchive({{"NEWS.TXT", news}}));
+        EXPECT_EQ(host.files.Rename(dir + "/NEWS.NEW", target), 0);
+      });
+      return platform::ChildOutcome{0, 0};
+    };
+    EXPECT_FALSE(PackWithDescription("NEWS.TXT", "NEWS.HDR")) << c.what;
+    EXPECT_EQ(host.files.Contents(dir + "/NEWS.TXT"), news) << c.what;
   }
 }
 
@@ -305,13 +348,17 @@ TEST_F(PackTest, PaddedNameIsProvenByItsUnpaddedMember) {
   EXPECT_FALSE(host.files.Exists(In("NEWS.TXT")));
 }
 
-TEST_F(PackTest, AnExactlySpelledArchiveIsNeverReplacedByTheRespelling) {
+// A received NEWS.RAR is never NEWS.TXT's new archive: neither packed into
+// nor replaced by the respelling; the file is kept.
+TEST_F(PackTest, AReceivedArchiveOfTheNewArchivesNameIsLeftAlone) {
   host.files.AddFile(In("NEWS.TXT"), "news");
   host.files.AddFile(In("NEWS.RAR"), "a file of the listed spelling");
   ArchiverLeaves("NEWS.rar", MakeArchive({{"NEWS.TXT", "news"}}), 0);
-  EXPECT_TRUE(PackWithDescription("NEWS.TXT", "NEWS.HDR"));
+  EXPECT_FALSE(PackWithDescription("NEWS.TXT", "NEWS.HDR"));
   EXPECT_EQ(host.files.Contents(In("NEWS.RAR")), "a file of the listed spelling");
-  EXPECT_TRUE(host.files.Exists(In("NEWS.rar")));
+  EXPECT_FALSE(host.files.Exists(In("NEWS.rar")));
+  EXPECT_TRUE(host.files.Exists(In("NEWS.TXT")));
+  EXPECT_EQ(LogLines(), (Lines{Packing("NEWS.TXT", "NEWS"), AlreadyThere("NEWS.TXT", "NEWS")}));
 }
 
 TEST_F(PackTest, CallersHeaderTextIsNotChanged) {

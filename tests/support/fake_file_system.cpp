@@ -351,10 +351,22 @@ void FakeFileSystem::FailNthCall(Call call, int n, int dos_error, bool and_later
   call_faults_[call] = CallFault{n, dos_error, and_later};
 }
 
+void FakeFileSystem::BeforeNthCall(Call call, int n, std::function<void()> action) {
+  calls_[call] = 0;
+  call_hooks_[call] = {n, std::move(action)};
+}
+
 int FakeFileSystem::CallFails(Call call) {
   const auto fault = call_faults_.find(call);
-  if (fault == call_faults_.end()) return kDosOk;
+  const auto hook = call_hooks_.find(call);
+  if (fault == call_faults_.end() && hook == call_hooks_.end()) return kDosOk;
   const int number = ++calls_[call];
+  if (hook != call_hooks_.end() && hook->second.first == number) {
+    const std::function<void()> action = std::move(hook->second.second);
+    call_hooks_.erase(hook);
+    action();
+  }
+  if (fault == call_faults_.end()) return kDosOk;
   const CallFault& f = fault->second;
   return number == f.at || (f.and_later && number > f.at) ? f.dos_error : kDosOk;
 }

@@ -4,6 +4,7 @@
 // (the Nth write fails, an open fails), so that a full disk or a refused
 // file can be shown without touching the real one.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -63,6 +64,10 @@ class FakeFileSystem : public platform::FileSystem {
     kSync
   };
   void FailNthCall(Call call, int n, int dos_error, bool and_later = false);
+  // A pause in the code under test: the action runs at the start of the
+  // nth call of that kind from now on, as another process would act there
+  // (a mailer renaming a file into place).
+  void BeforeNthCall(Call call, int n, std::function<void()> action);
 
   // Another process has the file open for writing (a mailer receiving it).
   void SetBeingWritten(const std::string& path, bool writing);
@@ -181,6 +186,7 @@ class FakeFileSystem : public platform::FileSystem {
   std::vector<WriteFault> write_faults_;
   std::map<Call, CallFault> call_faults_;
   std::map<Call, int> calls_;
+  std::map<Call, std::pair<int, std::function<void()>>> call_hooks_;
   std::vector<std::string> removed_;
   std::vector<std::string> syncs_;
   std::vector<std::string> being_written_;
