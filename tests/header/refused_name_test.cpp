@@ -68,8 +68,10 @@ TEST_F(ReportRefusedNameTest, TheProgramsOwnFilesAndHeadersAreRefused) {
   host.env.executable_path = "/srv/bbs/kalvrex";
   SavedHeadersName = "saved.txt";
   const char* const own[] = {"FILE_ID.DIZ", "file_id.diz", "Files.Bbs", "KALVREX.CFG",
-                             "kalvrex.log", "AUTOUUE.CFG", "SAVED.TXT", "KALVREX",
-                             "kalvrex   ",  "OTHER.HDR",   "x.hdr",     "  NEWS.Hdr "};
+                             "kalvrex.log", "AUTOUUE.CFG", "SAVED.TXT", "KALVREX", "kalvrex   ",
+                             "OTHER.HDR", "x.hdr", "  NEWS.Hdr ",
+                             // the record of a header's unfinished work
+                             "KALVREX.INT", "kalvrex.int.new"};
   for (const char* name : own) {
     EXPECT_TRUE(IsOwnFileName(name)) << name;
     EXPECT_TRUE(IsRefusedFileName(name)) << name;
