@@ -13,6 +13,7 @@
 #include "run/run_log.h"
 #include "run/settings.h"
 #include "text/cp866.h"
+#include "text/text_ops.h"
 
 namespace kalvrex {
 
@@ -53,7 +54,8 @@ void LogKept(const DescribedName& file, const DescribedName& base, std::string_v
 // place meanwhile is left alone, and the file counts as kept.
 // The proven archive then takes the spelling files.bbs lists (BASE.RAR).
 bool DeletePackedFile(const DescribedName& file, const DescribedName& base,
-                      const std::optional<Identity>& packed, const CommandOutcome& archiver) {
+                      const std::optional<Identity>& packed, const CommandOutcome& archiver,
+                      LeaseAtErase* lease) {
   const std::string archive = Cat(base, ".rar");
   const std::optional<Identity> read = IdentityOf(archive);
   if (!archiver.Succeeded() || !ArchiveHoldsFile(archive, file)) {
@@ -64,6 +66,14 @@ bool DeletePackedFile(const DescribedName& file, const DescribedName& base,
     LogKept(file, base, ".RAR его не содержит."_cp);
     return false;
   }
+  // A writer that opened the file since its check: it is still coming in.
+  if (lease != nullptr && lease->lease != platform::kNoFile &&
+      platform::HostFiles().LeaseBroken(lease->lease)) {
+    LogLine(Cat("Файл "_cp, WithoutTrailingBlanks(file), " еще принимается: "_cp,
+                lease->waiting_for, " оставлен."_cp));
+    lease->broken = true;
+    return false;
+  }
   if (dos::EraseDosFile(file) != 0) {
     LogLine(Cat("Не могу удалить "_cp, file, " - возможно отсутствует. (все сделано раньше?)"_cp));
   }
@@ -71,7 +81,8 @@ bool DeletePackedFile(const DescribedName& file, const DescribedName& base,
   return true;
 }
 
-bool PackIntoNewArchive(const DescribedName& file, std::string_view add, const Text<255>& header) {
+bool PackIntoNewArchive(const DescribedName& file, std::string_view add, const Text<255>& header,
+                        LeaseAtErase* lease) {
   const DescribedName base = BaseName(file);
   LogLine(Cat("Архивирование файлa \""_cp, file, "\" в файл : "_cp, base, ".RAR"));
   // A received NEWS.RAR is not NEWS.TXT's new archive: it is never changed
@@ -83,7 +94,7 @@ bool PackIntoNewArchive(const DescribedName& file, std::string_view add, const T
   }
   const std::optional<Identity> packed = IdentityOf(file);
   return DeletePackedFile(file, base, packed,
-                          RunCommand(ComSpec(), NewArchiveCommand(file, add, header)));
+                          RunCommand(ComSpec(), NewArchiveCommand(file, add, header)), lease);
 }
 
 // A command with nothing to add is never run: an archiver takes an empty
@@ -107,12 +118,12 @@ void AddToArchives(const DescribedName& file, std::string_view add, const Text<2
 }
 
 bool Pack(const DescribedName& file, Text<255> header, std::string_view add,
-          std::string_view archive_line) {
+          std::string_view archive_line, LeaseAtErase* lease) {
   // The header goes in only with HDRinARC "YES"; the caller's text stays.
   if (!IsYes(Settings.HDRinARC)) header = kBlank;
   bool packed = true;
   if (NeedsNewArchive(file)) {
-    packed = PackIntoNewArchive(file, add, header);
+    packed = PackIntoNewArchive(file, add, header, lease);
   } else {
     LogLine(Cat(archive_line, file));
   }
@@ -122,12 +133,13 @@ bool Pack(const DescribedName& file, Text<255> header, std::string_view add,
 
 }  // namespace
 
-bool PackWithDescription(Text<100> file, Text<255> header) {
-  return Pack(UsedName(file), header, kAddWithDescription, "Архивирование в файл : "_cp);
+bool PackWithDescription(Text<100> file, Text<255> header, LeaseAtErase* lease) {
+  return Pack(UsedName(file), header, kAddWithDescription, "Архивирование в файл : "_cp, lease);
 }
 
-bool PackHeaderOnly(Text<100> file, Text<255> header) {
-  return Pack(UsedName(file), header, kAddHeaderOnly, "Архивирование только HDR в файл : "_cp);
+bool PackHeaderOnly(Text<100> file, Text<255> header, LeaseAtErase* lease) {
+  return Pack(UsedName(file), header, kAddHeaderOnly, "Архивирование только HDR в файл : "_cp,
+              lease);
 }
 
 }  // namespace kalvrex

@@ -12,6 +12,9 @@ PosixHost::PosixHost()
       console_(STDOUT_FILENO, platform::DetectConsoleMode()),
       before_(platform::CurrentHost()) {
   ::signal(SIGPIPE, SIG_IGN);
+  // A writer opening a file the run holds a lease on sends this; its
+  // default would end the run. The run asks the lease instead.
+  ::signal(SIGIO, SIG_IGN);
   platform::InstallHost(
       platform::Host{files_.get(), &commands_, &console_, &clock_, &environment_});
 }

@@ -1,5 +1,6 @@
 #include "header/described_file.h"
 
+#include <cstdint>
 #include <string>
 
 #include "dos/dos_file.h"
@@ -11,7 +12,27 @@
 
 namespace kalvrex {
 
-DescribedFile CheckDescribedFile(const DescribedName& name, std::string_view header_name) {
+namespace {
+
+// Where no lease tells, a file changed this shortly before counts as still
+// being received.
+constexpr std::int64_t kStillReceivingNs = 60'000'000'000;
+
+bool ChangedJustNow(const std::string& path) {
+  platform::FileStatus status;
+  if (platform::HostFiles().Stat(path, &status) != 0) return false;
+  return platform::HostClock().EpochNanoseconds() - status.modified_ns < kStillReceivingNs;
+}
+
+}  // namespace
+
+void HeldLease::Release() {
+  if (handle_ != platform::kNoFile) platform::HostFiles().ReleaseLease(handle_);
+  handle_ = platform::kNoFile;
+}
+
+DescribedFile CheckDescribedFile(const DescribedName& name, std::string_view header_name,
+                                 platform::FileHandle* lease) {
   if (IsRefusedFileName(name.view())) {
     ReportRefusedName(name.view());
     return DescribedFile::kRefused;
@@ -24,9 +45,17 @@ DescribedFile CheckDescribedFile(const DescribedName& name, std::string_view hea
     LogLine(Cat("Файл "_cp, shown, " не найден: "_cp, header_name, " оставлен."_cp));
     return DescribedFile::kWaiting;
   }
-  if (platform::HostFiles().HasOtherWriter(path)) {
+  platform::FileHandle held = platform::kNoFile;
+  const platform::FileSystem::Lease state = platform::HostFiles().TakeReadLease(path, &held);
+  if (state == platform::FileSystem::Lease::kOtherWriter ||
+      (state == platform::FileSystem::Lease::kNone && ChangedJustNow(path))) {
     LogLine(Cat("Файл "_cp, shown, " еще принимается: "_cp, header_name, " оставлен."_cp));
     return DescribedFile::kWaiting;
+  }
+  if (lease != nullptr) {
+    *lease = held;
+  } else if (held != platform::kNoFile) {
+    platform::HostFiles().ReleaseLease(held);
   }
   return DescribedFile::kReady;
 }

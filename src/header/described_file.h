@@ -3,6 +3,7 @@
 // arrives before its file, or while a mailer is still receiving it.
 #include <string_view>
 
+#include "platform/file_system.h"
 #include "text/described_name.h"
 
 namespace kalvrex {
@@ -16,7 +17,30 @@ enum class DescribedFile {
   kRefused,
   kWaiting,
 };
-// name: the part of the name that the commands use (UsedName).
-DescribedFile CheckDescribedFile(const DescribedName& name, std::string_view header_name);
+// name: the part of the name that the commands use (UsedName). A ready
+// file's read lease goes to *lease, held until the caller releases it, so a
+// writer that comes later is seen at the erase; without lease it goes at
+// once. Where no lease can be had, a file changed within the last 60
+// seconds is still being received.
+DescribedFile CheckDescribedFile(const DescribedName& name, std::string_view header_name,
+                                 platform::FileHandle* lease = nullptr);
+
+// A lease held for the length of a header's road.
+class HeldLease {
+ public:
+  HeldLease() = default;
+  ~HeldLease() { Release(); }
+  HeldLease(const HeldLease&) = delete;
+  HeldLease& operator=(const HeldLease&) = delete;
+  platform::FileHandle* slot() {
+    Release();
+    return &handle_;
+  }
+  platform::FileHandle handle() const { return handle_; }
+  void Release();
+
+ private:
+  platform::FileHandle handle_ = platform::kNoFile;
+};
 
 }  // namespace kalvrex

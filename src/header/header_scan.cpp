@@ -42,8 +42,10 @@ void EraseHeader(const std::string& header_name) {
 // The checks on the part of the described file's name that the commands
 // use. Nothing: the road goes on. Else it ends there, owing that exit code:
 // 6 for a refused name, none for a file that is not ready (the header waits).
-std::optional<int> WhyNotProcessed(const Text<100>& file, const std::string& header_name) {
-  switch (CheckDescribedFile(UsedName(file), header_name)) {
+// A ready file's read lease is held in lease until the header is done.
+std::optional<int> WhyNotProcessed(const Text<100>& file, const std::string& header_name,
+                                   HeldLease& lease) {
+  switch (CheckDescribedFile(UsedName(file), header_name, lease.slot())) {
     case DescribedFile::kReady:
       return std::nullopt;
     case DescribedFile::kRefused:
@@ -80,12 +82,14 @@ int ProcessHeader(const std::string& header_name) {
   const HeaderFileLine file_line = HeaderFileName(header_name);
   if (file_line.problem != 0) return file_line.problem;
   Text<100> file = file_line.name;
-  if (const std::optional<int> end = WhyNotProcessed(file, header_name)) return *end;
+  HeldLease lease;
+  if (const std::optional<int> end = WhyNotProcessed(file, header_name, lease)) return *end;
   Intent intent;
   if (MayListOwnDescription(file)) {
     intent.Write(IntentFor(header_name, file, FilesBbsAppendLength(), ""));
   }
   bool packed = true;
+  LeaseAtErase at_erase{lease.handle(), header_name};
   const ArchiveDescription own = UseArchiveDescription(file);
   if (own.result != 0 || IsYes(Settings.OverwriteDIZ)) {
     const Text<100> checked = file;
@@ -93,15 +97,16 @@ int ProcessHeader(const std::string& header_name) {
     // The file line the description reader took may name another file;
     // the same name has just passed the checks.
     if (file.view() != checked.view()) {
-      if (const std::optional<int> end = WhyNotProcessed(file, header_name)) {
+      if (const std::optional<int> end = WhyNotProcessed(file, header_name, lease)) {
         return intent.Done(*end);
       }
     }
+    at_erase.lease = lease.handle();  // the lease of the name the description gave
     // The entry is settled before the file may go: a rerun after a kill
     // lists these very bytes.
     const std::optional<std::string> entry = EntryFromDescription(file);
     if (entry) intent.Write(IntentFor(header_name, file, FilesBbsAppendLength(), *entry));
-    packed = PackWithDescription(file, header_name);
+    packed = PackWithDescription(file, header_name, &at_erase);
     // A kept file is not listed: files.bbs names only what is there.
     if (packed && entry) {
       AppendEntry(file, *entry);
@@ -114,12 +119,13 @@ int ProcessHeader(const std::string& header_name) {
       intent.Write(IntentFor(header_name, file, own.listed_from.value_or(FilesBbsAppendLength()),
                              own.entry));
     }
-    packed = PackHeaderOnly(file, header_name);
+    packed = PackHeaderOnly(file, header_name, &at_erase);
     // The archive's own description was listed first; a kept file is
     // listed by the run that packs it, and only then.
     if (!packed && own.listed_from) CutFilesBbs(*own.listed_from);
   }
-  if (!packed) return intent.Done(exit_code::kFileKept);
+  // A late writer keeps the file without a code: the header waits.
+  if (!packed) return intent.Done(at_erase.broken ? 0 : exit_code::kFileKept);
   if (IsYes(Settings.DelHdr)) EraseHeader(header_name);
   return intent.Done(0);
 }

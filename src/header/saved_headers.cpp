@@ -72,9 +72,12 @@ void WriteRecordDescription(const SavedWalk& walk) {
 // not there yet, or still being received, waits for a later run; one whose
 // file could not be packed has its entry taken back.
 void HandleRoutedRecord(SavedWalk& walk) {
-  if (CheckDescribedFile(UsedName(walk.file_name), walk.saved_name) != DescribedFile::kReady) {
+  HeldLease lease;
+  if (CheckDescribedFile(UsedName(walk.file_name), walk.saved_name, lease.slot()) !=
+      DescribedFile::kReady) {
     return;
   }
+  LeaseAtErase at_erase{lease.handle(), walk.saved_name.view()};
   // Each write below is preceded by the record's intent: a rerun after a
   // kill finishes it or takes it back (the saved-headers file is read again).
   const bool may_list = MayListOwnDescription(walk.file_name);
@@ -91,9 +94,9 @@ void HandleRoutedRecord(SavedWalk& walk) {
     } else {
       listed_from = AppendFilesBbs(walk.file_name);  // logs the failure, then stops
     }
-    if (!PackWithDescription(walk.file_name, " ")) {
+    if (!PackWithDescription(walk.file_name, " ", &at_erase)) {
       CutFilesBbs(listed_from);
-      NoteProblem(walk, exit_code::kFileKept);
+      if (!at_erase.broken) NoteProblem(walk, exit_code::kFileKept);
     }
     ++walk.found_count;
   }

@@ -95,6 +95,21 @@ class FileSystem {
     return false;
   }
 
+  // A read lease on the file, held from now until ReleaseLease, so that a
+  // process opening it for writing meanwhile is seen (LeaseBroken).
+  // kOtherWriter: one has it open for writing now. kNone: the host gives no
+  // lease here (not the file's owner, a network file system).
+  enum class Lease { kHeld, kOtherWriter, kNone };
+  virtual Lease TakeReadLease(const std::string& path, FileHandle* lease) {
+    *lease = kNoFile;
+    return HasOtherWriter(path) ? Lease::kOtherWriter : Lease::kNone;
+  }
+  virtual bool LeaseBroken(FileHandle lease) {
+    (void)lease;
+    return false;
+  }
+  virtual void ReleaseLease(FileHandle lease) { (void)lease; }
+
   // Erasing a read-only file fails with 5, as on DOS; so does erasing, or
   // opening for writing, a name that is a symbolic link: nothing is ever
   // written through a link that a stranger may have put in a directory.

@@ -272,6 +272,31 @@ bool PosixFileSystem::HasOtherWriter(const std::string& path) {
   return writer;
 }
 
+FileSystem::Lease PosixFileSystem::TakeReadLease(const std::string& path, FileHandle* lease) {
+  *lease = kNoFile;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return Lease::kNone;
+  if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+    *lease = fd;
+    return Lease::kHeld;
+  }
+  const bool writer = errno == EAGAIN;
+  ::close(fd);
+  return writer ? Lease::kOtherWriter : Lease::kNone;
+}
+
+// A writer's open breaks the lease: from then on the kernel reports the
+// type it is being broken to (or none once it has gone), not a read lease.
+bool PosixFileSystem::LeaseBroken(FileHandle lease) {
+  return ::fcntl(lease, F_GETLEASE) != F_RDLCK;
+}
+
+void PosixFileSystem::ReleaseLease(FileHandle lease) {
+  if (lease == kNoFile) return;
+  ::fcntl(lease, F_SETLEASE, F_UNLCK);
+  ::close(lease);
+}
+
 int PosixFileSystem::Remove(const std::string& path) {
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) return ErrorFor(path);

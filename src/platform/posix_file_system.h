@@ -32,6 +32,9 @@ class PosixFileSystem : public FileSystem {
   int SyncDir(const std::string& path) override;
 
   bool HasOtherWriter(const std::string& path) override;
+  Lease TakeReadLease(const std::string& path, FileHandle* lease) override;
+  bool LeaseBroken(FileHandle lease) override;
+  void ReleaseLease(FileHandle lease) override;
   int Remove(const std::string& path) override;
   int Rename(const std::string& from, const std::string& to) override;
 

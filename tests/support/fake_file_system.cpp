@@ -248,6 +248,24 @@ void FakeFileSystem::SetBeingWritten(const std::string& path, bool writing) {
   if (writing) being_written_.push_back(Lexical(path));
 }
 
+FakeFileSystem::Lease FakeFileSystem::TakeReadLease(const std::string& path, FileHandle* lease) {
+  *lease = kNoFile;
+  if (HasOtherWriter(path)) return Lease::kOtherWriter;
+  if (!leases_available_ || !Exists(path)) return Lease::kNone;
+  *lease = next_handle_++;
+  leases_[*lease] = Lexical(path);
+  return Lease::kHeld;
+}
+
+// A writer that came after the lease was taken breaks it.
+bool FakeFileSystem::LeaseBroken(FileHandle lease) {
+  const auto it = leases_.find(lease);
+  return it == leases_.end() || std::find(being_written_.begin(), being_written_.end(),
+                                          it->second) != being_written_.end();
+}
+
+void FakeFileSystem::ReleaseLease(FileHandle lease) { leases_.erase(lease); }
+
 bool FakeFileSystem::HasOtherWriter(const std::string& path) {
   ++writer_checks_;
   return std::find(being_written_.begin(), being_written_.end(), Lexical(path)) !=

@@ -115,6 +115,12 @@ class FakeFileSystem : public platform::FileSystem {
   int SyncDir(const std::string& path) override;
 
   bool HasOtherWriter(const std::string& path) override;
+  Lease TakeReadLease(const std::string& path, platform::FileHandle* lease) override;
+  bool LeaseBroken(platform::FileHandle lease) override;
+  void ReleaseLease(platform::FileHandle lease) override;
+  // No leases here, as on a network file system or for another's file.
+  void SetLeasesAvailable(bool available) { leases_available_ = available; }
+  std::size_t held_leases() const { return leases_.size(); }
   int Remove(const std::string& path) override;
   int Rename(const std::string& from, const std::string& to) override;
 
@@ -190,6 +196,8 @@ class FakeFileSystem : public platform::FileSystem {
   std::vector<std::string> removed_;
   std::vector<std::string> syncs_;
   std::vector<std::string> being_written_;
+  std::map<platform::FileHandle, std::string> leases_;
+  bool leases_available_ = true;
   std::vector<std::string> elsewhere_;
   std::map<platform::FileHandle, std::string> locks_;
   std::vector<std::string> lock_events_;
