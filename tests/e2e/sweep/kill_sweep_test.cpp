@@ -42,41 +42,56 @@ std::string FirstDifference(const std::string& got, const std::string& wanted) {
   return "after the run: " + got.substr(from, 160) + "\nnever killed: " + wanted.substr(from, 160);
 }
 
-class KillSweep : public ::testing::TestWithParam<int> {};
-
-TEST_P(KillSweep, EveryKillPointThenARerunLosesNothing) {
-  const CleanRun& clean = Clean();
+// Kills the walk at every change it makes to a file in this shard's share
+// of them, runs it again to the end each time, and compares with the walk
+// that was never killed.
+void SweepKills(const std::string& walk, int shard, const CleanRun& clean, const Run& how) {
   const long step = std::max(1L, clean.events / kMostPoints) * kSanitizerStride;
   int swept = 0, killed = 0, differences = 0;
-  for (long at = 1 + GetParam() * step; at <= clean.events; at += step * kShards) {
+  for (long at = 1 + shard * step; at <= clean.events; at += step * kShards) {
     WorkDir work;
     Lay(work.path());
-    const int code =
-        RunToEnd(work.path(), {WithFaultShim({{"KALVREX_FAULT_KILL_AT", std::to_string(at)}})});
+    Run killing = how;
+    killing.env = WithFaultShim({{"KALVREX_FAULT_KILL_AT", std::to_string(at)}});
+    const int code = RunToEnd(work.path(), killing);
     ++swept;
     if (code == 128 + SIGKILL) ++killed;
     const std::set<std::string> finished = Finished(work.path());
-    const int rerun = RunToEnd(work.path());
+    const int rerun = RunToEnd(work.path(), how);
     const auto faults = Faults(work.path(), finished, clean.listed);
     EXPECT_EQ(faults, std::vector<std::string>{})
-        << "killed at event " << at << " of " << clean.events << "; rerun ended " << rerun;
+        << walk << " killed at event " << at << " of " << clean.events << "; rerun ended " << rerun;
     // The rerun finishes what the killed run started: the same files.bbs
     // bytes, archives, headers and plain files as a run never killed.
     const std::string outcome = Outcome(work.path() / "IN");
     if (outcome != clean.outcome) ++differences;
     EXPECT_EQ(FirstDifference(outcome, clean.outcome), "")
-        << "killed at event " << at << " of " << clean.events
+        << walk << " killed at event " << at << " of " << clean.events
         << ": the rerun ended elsewhere than a run never killed";
-    EXPECT_EQ(rerun, 0) << "killed at event " << at;
+    EXPECT_EQ(rerun, 0) << walk << " killed at event " << at;
   }
   std::printf(
-      "kill sweep shard %d: %d points, %d killed, %d runs compared, %d differences, "
-      "step %ld of %ld events\n",
-      GetParam(), swept, killed, swept, differences, step, clean.events);
+      "kill sweep of the %s, shard %d: %d points, %d killed, %d runs compared, "
+      "%d differences, step %ld of %ld events\n",
+      walk.c_str(), shard, swept, killed, swept, differences, step, clean.events);
   EXPECT_GT(killed, 0);
 }
 
+class KillSweep : public ::testing::TestWithParam<int> {};
+
+TEST_P(KillSweep, EveryKillPointThenARerunLosesNothing) {
+  SweepKills("scan", GetParam(), Clean(), sweep::Run{});
+}
+
 INSTANTIATE_TEST_SUITE_P(Shards, KillSweep, ::testing::Range(0, kShards));
+
+class SavedKillSweep : public ::testing::TestWithParam<int> {};
+
+TEST_P(SavedKillSweep, EveryKillPointThenARerunEndsAsOneRunNeverKilled) {
+  SweepKills("saved walk", GetParam(), CleanSaved(), SavedWalk());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, SavedKillSweep, ::testing::Range(0, kShards));
 
 }  // namespace
 }  // namespace kalvrex::sweep

@@ -90,6 +90,13 @@ Inbound MakeInbound() {
   fs::create_directories(in);
   fs::create_directories(make);
   WriteFile(inbound.made / "home" / "kalvrex.cfg", "UseAUUEcfg NO\r\nMainBox ..\\IN\r\n");
+  // The saved walk's home: a record for every plain file, routed to IN. A
+  // saved-headers file is never changed, so a rerun handles every record
+  // whose file is still there again: an archive's record would be listed
+  // once more, a plain file's is gone (packed) and waits.
+  WriteFile(inbound.made / "saved-home" / "kalvrex.cfg",
+            "UseAUUEcfg NO\r\nMainBox ..\\IN\r\nfilebox R50.SOFT ..\\IN\r\n");
+  std::string saved;
   for (int n = 1; n <= 12; ++n) {
     const std::string nn = (n < 10 ? "0" : "") + std::to_string(n);
     Received plain{
@@ -98,6 +105,7 @@ Inbound MakeInbound() {
         {}};
     WriteFile(in / plain.name, plain.bytes);
     WriteFile(in / ("P" + nn + ".HDR"), Header("Plain file " + nn, plain.name));
+    saved += Header("Plain file " + nn, plain.name);
     inbound.received.push_back(plain);
   }
   const std::pair<char, std::string> kinds[] = {
@@ -116,6 +124,7 @@ Inbound MakeInbound() {
       inbound.received.push_back(archive);
     }
   }
+  WriteFile(inbound.made / "saved-home" / "SAVED.TXT", saved);
   fs::remove_all(make);
   return inbound;
 }
@@ -161,13 +170,14 @@ std::map<std::string, std::string> KitMembers(const fs::path& path,
   const fs::path& dir = temp.path();
   const std::string name = path.filename().string();
   fs::copy_file(path, dir / name);
-  // One command for all of them: a member the archive lacks is just not written.
-  std::vector<std::string> argv = ExtOf(name) == "ARJ"
-                                      ? std::vector<std::string>{Kit("arj"), "x", "-y", name}
-                                      : std::vector<std::string>{Kit("ha"), "e", name};
-  argv.insert(argv.end(), wanted.begin(), wanted.end());
-  RunIn(dir, argv, kToolEnv);
+  // One command a member: the kit stops at the first member an archive
+  // lacks (a saved walk packs no header), and the rest would look lost.
   for (const std::string& member : wanted) {
+    std::vector<std::string> argv = ExtOf(name) == "ARJ"
+                                        ? std::vector<std::string>{Kit("arj"), "x", "-y", name}
+                                        : std::vector<std::string>{Kit("ha"), "e", name};
+    argv.push_back(member);
+    RunIn(dir, argv, kToolEnv);
     if (fs::exists(dir / member)) members[Upper(member)] = ReadFile(dir / member);
   }
   return members;
@@ -222,6 +232,7 @@ void Lay(const fs::path& work, const std::string& home) {
   fs::copy(inbound.made / "IN", work / "IN", fs::copy_options::recursive);
   fs::create_directories(work / home);
   fs::copy_file(inbound.made / "home" / "kalvrex.cfg", work / home / "kalvrex.cfg");
+  fs::copy(inbound.made / "saved-home", work / "saved-home", fs::copy_options::recursive);
 }
 
 pid_t Start(const fs::path& work, const Run& run) {
@@ -235,8 +246,8 @@ pid_t Start(const fs::path& work, const Run& run) {
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
-  std::string program = KALVREX_BINARY, scan = "/h";
-  char* argv[] = {program.data(), scan.data(), nullptr};
+  std::string program = KALVREX_BINARY, work_argument = run.argument;
+  char* argv[] = {program.data(), work_argument.data(), nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -267,22 +278,42 @@ std::map<std::string, std::string> WithFaultShim(std::map<std::string, std::stri
   return env;
 }
 
+Run SavedWalk(std::map<std::string, std::string> env) {
+  Run run;
+  run.env = std::move(env);
+  run.home = "saved-home";
+  run.argument = "SAVED.TXT";
+  return run;
+}
+
+namespace {
+
+CleanRun MakeClean(const Run& how) {
+  CleanRun run;
+  const TempDir work("kalvrexclean");
+  Lay(work.path());
+  const fs::path count = work.path() / "events";
+  Run counted = how;
+  counted.env = WithFaultShim({{"KALVREX_FAULT_COUNT", count.string()}});
+  const int code = RunToEnd(work.path(), counted);
+  if (code != 0) throw std::runtime_error("the clean run ended with " + std::to_string(code));
+  std::istringstream(ReadFile(count)) >> run.events >> run.writes;
+  for (const auto& [name, entry] : ReadEntries(work.path() / "IN" / "files.bbs").entries) {
+    run.listed[name] = entry;
+  }
+  run.outcome = Outcome(work.path() / "IN");
+  return run;
+}
+
+}  // namespace
+
 const CleanRun& Clean() {
-  static const CleanRun clean = [] {
-    CleanRun run;
-    const TempDir work("kalvrexclean");
-    Lay(work.path());
-    const fs::path count = work.path() / "events";
-    const int code =
-        RunToEnd(work.path(), {WithFaultShim({{"KALVREX_FAULT_COUNT", count.string()}})});
-    if (code != 0) throw std::runtime_error("the clean run ended with " + std::to_string(code));
-    std::istringstream(ReadFile(count)) >> run.events >> run.writes;
-    for (const auto& [name, entry] : ReadEntries(work.path() / "IN" / "files.bbs").entries) {
-      run.listed[name] = entry;
-    }
-    run.outcome = Outcome(work.path() / "IN");
-    return run;
-  }();
+  static const CleanRun clean = MakeClean(Run{});
+  return clean;
+}
+
+const CleanRun& CleanSaved() {
+  static const CleanRun clean = MakeClean(SavedWalk());
   return clean;
 }
 

@@ -60,7 +60,12 @@ struct Run {
   std::map<std::string, std::string> env;  // beside PATH, LANG and the kit's list
   std::string home = "home";               // below the work directory
   fs::path console = "/dev/null";          // where standard output goes
+  std::string argument = "/h";             // "/h": the scan; a name: that saved-headers file
 };
+
+// The saved walk of a record for every plain file of the inbound
+// (SAVED.TXT in the home "saved-home", routed to IN).
+Run SavedWalk(std::map<std::string, std::string> env = {});
 
 // Starts the program on the work directory's inbound (a scan, "/h"); Wait
 // gives its exit code, 128 + the signal when one ended it.
@@ -79,6 +84,7 @@ struct CleanRun {
   std::string outcome;                        // Outcome() of its inbound
 };
 const CleanRun& Clean();
+const CleanRun& CleanSaved();
 
 // The base names whose headers are gone: the files a run finished.
 std::set<std::string> Finished(const fs::path& work);
