@@ -115,6 +115,13 @@ const Row kRows[] = {
      },
      {"/h"}, 6, "IN/NEWS.TXT", "IN/NEWS.RAR", {}, "IN/files.bbs", kListed, {"IN/BAD.HDR"},
      "ERROR : файл BAD.HDR имеет неправельный формат"},
+    {"a received NEWS.RAR is not NEWS.TXT's new archive",
+     [](const Box& b) {
+       WriteScanCase(b, "NEWS.TXT", "NEWS.TXT");
+       b.Write("IN/NEWS.RAR", "a stranger's archive");
+     },
+     {"/h"}, 7, "", "", {"IN/NEWS.TXT", "IN/NEWS.RAR"}, "IN/files.bbs", std::nullopt,
+     {"IN/NEWS.HDR"}, "Файл NEWS.TXT оставлен: архив NEWS.RAR уже есть."},
     {"a file that has not arrived: its header waits",
      [](const Box& b) { b.Write("IN/NEWS.HDR", Header("NEWS.TXT")); },
      {"/h"}, 0, "", "", {}, "IN/files.bbs", std::nullopt, {"IN/NEWS.HDR"},
