@@ -206,5 +206,31 @@ TEST(KitSavedTest, RecordsForThreeAreasEndPackedInTheirOwnDirectories) {
             "Handy tools\r\n Пришло из эхи: R50.SOFT\r\n");
 }
 
+// A files.bbs the sysop made read-only stops the run after the file was
+// packed and erased; once it is writable again, the next run lists the
+// file once, from the record the stopped run left.
+TEST_F(KitScanTest, AReadOnlyListIsWrittenOnceWhenMended) {
+  WriteFile(in / "NEWS.TXT", "Weekly news\r\n");
+  WriteFile(in / "NEWS.HDR", Header("Weekly news digest", "NEWS.TXT"));
+  WriteFile(in / "files.bbs", "OLD.RAR     older\r\n");
+  fs::permissions(in / "files.bbs", fs::perms::owner_read | fs::perms::group_read);
+  const RunResult stopped = Scan();
+  EXPECT_EQ(stopped.exit_code, 5) << stopped.console;
+  EXPECT_FALSE(fs::exists(in / "NEWS.TXT"));
+  EXPECT_TRUE(fs::exists(in / "kalvrex.int"));
+  fs::permissions(in / "files.bbs", fs::perms::owner_read | fs::perms::owner_write);
+  for (int run = 0; run < 2; ++run) {
+    const RunResult r = Scan();
+    EXPECT_EQ(r.exit_code, 0) << r.console;
+    const std::string bbs = Cp866ToUtf8ByIconv(ReadFile(in / "files.bbs"));
+    EXPECT_EQ(bbs.rfind("OLD.RAR     older\r\nNEWS.RAR    Weekly news digest\r\n", 0), 0u) << bbs;
+    EXPECT_EQ(bbs.find("NEWS.RAR", bbs.find("NEWS.RAR") + 1), std::string::npos) << bbs;
+    EXPECT_FALSE(fs::exists(in / "NEWS.HDR"));
+    EXPECT_FALSE(fs::exists(in / "kalvrex.int"));
+  }
+  EXPECT_EQ(Members(in, "bsdtar -tf NEWS.RAR"),
+            (std::set<std::string>{"NEWS.TXT", "file_id.diz", "NEWS.HDR"}));
+}
+
 }  // namespace
 }  // namespace kalvrex::e2e
