@@ -123,8 +123,10 @@ class FileSystem {
   virtual std::string CurrentDir() = 0;
 
   // An advisory lock, exclusive between processes, on a directory or a file
-  // (a missing file is created empty), held until Unlock; children never
-  // inherit it. wait false: a lock held elsewhere fails at once with 33.
+  // (a missing file is created empty; a file behind a final link is
+  // refused with 5, a directory behind one is locked), held until Unlock;
+  // children never inherit it. wait false: a lock held elsewhere fails at
+  // once with 33.
   virtual int Lock(const std::string& path, bool wait, FileHandle* lock) = 0;
   virtual int Unlock(FileHandle lock) = 0;
 };

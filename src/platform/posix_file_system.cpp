@@ -103,6 +103,27 @@ int CreateFile(const std::string& path, FileHandle* handle) {
   return kDosAccessDenied;
 }
 
+// The file a lock is held on, made when missing. A final link is refused
+// (5) as the log refuses it: opened with O_CREAT, a dangling one would make
+// a file at its target. A directory reached through a link is still the
+// directory, and is locked as itself.
+int OpenToLock(const std::string& path, int* fd) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    *fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (*fd >= 0) return kDosOk;
+    if (errno == ELOOP && IsLink(path)) {
+      *fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
+      return *fd >= 0 ? kDosOk : kDosAccessDenied;
+    }
+    if (errno != ENOENT) return ErrorFor(path);
+    // O_EXCL never follows a final link: a link made meanwhile is EEXIST.
+    *fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (*fd >= 0) return kDosOk;
+    if (errno != EEXIST) return ErrorFor(path);
+  }
+  return kDosAccessDenied;
+}
+
 bool EntryIsDir(const std::string& dir, const dirent& entry) {
   if (entry.d_type == DT_DIR) return true;
   if (entry.d_type != DT_UNKNOWN && entry.d_type != DT_LNK) return false;
@@ -324,9 +345,8 @@ int PosixFileSystem::Lock(const std::string& path, bool wait, FileHandle* lock) 
   // flock, not fcntl: a directory can only be opened for reading, and a
   // lock of the open file description is not lost when another descriptor
   // of the same file closes.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0 && errno == ENOENT) fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return ErrorFor(path);
+  int fd = -1;
+  if (const int err = OpenToLock(path, &fd)) return err;
   int locked;
   while ((locked = ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB))) != 0 && errno == EINTR) {
   }

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <regex>
 
@@ -228,6 +229,37 @@ TEST(DriverE2e, AutouuePathThatCannotBeEnteredIsARuntimeError) {
     EXPECT_EQ(r.exit_code, code) << path;
     EXPECT_NE(r.console.find("Runtime error " + std::to_string(code) + " at "), std::string::npos)
         << r.console;
+  }
+}
+
+// The home's lock is taken on kalvrex.log before the log is made. A link
+// there, dangling or to a file outside the tree, is refused by both: the
+// run ends as a home whose log cannot be made, and the link's target is
+// neither made nor touched.
+TEST(DriverE2e, AHomeLogThatIsALinkStopsWithCodeOneAndLeavesItsTargetAlone) {
+  for (const bool target_exists : {false, true}) {
+    SCOPED_TRACE(target_exists ? "a link to a file outside" : "a dangling link");
+    TestHome t;
+    WriteFile(t.home() / "kalvrex.cfg", "UseAUUEcfg NO\r\n");
+    const fs::path target = t.root() / "outside.txt";
+    if (target_exists) {
+      WriteFile(target, "the sysop's own file\n");
+      fs::last_write_time(target, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+    const auto written_before =
+        target_exists ? fs::last_write_time(target) : fs::file_time_type::min();
+    fs::create_symlink(target, t.home() / "kalvrex.log");
+    const RunResult r = t.Run({"/h"});
+    EXPECT_EQ(r.exit_code, 1) << r.console;
+    EXPECT_NE(r.console.find("ERROR : Не могу создать файл kalvrex.log "), std::string::npos)
+        << r.console;
+    EXPECT_TRUE(fs::is_symlink(t.home() / "kalvrex.log"));
+    if (target_exists) {
+      EXPECT_EQ(ReadFile(target), "the sysop's own file\n");
+      EXPECT_EQ(fs::last_write_time(target), written_before);
+    } else {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(target))) << "nothing made at the target";
+    }
   }
 }
 

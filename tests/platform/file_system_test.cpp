@@ -6,6 +6,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -343,6 +344,46 @@ TEST(PosixFileSystem, NothingIsWrittenOrErasedThroughAFinalLink) {
   std::filesystem::create_directory_symlink(disk.root() + "/in", disk.root() + "/via");
   EXPECT_EQ(disk.files().Open(disk.root() + "/via/new.txt", OpenMode::kCreate, &handle), kDosOk);
   disk.files().Close(handle);
+}
+
+// The home's lock is on its log: a stranger's link there must not make the
+// lock create a file at the link's target, nor lock a file outside the tree.
+// A directory reached through a link (an echo area linked elsewhere) is
+// locked as the directory.
+TEST(PosixFileSystem, ALockNeverFollowsAFinalLinkToAFile) {
+  RealDisk disk;
+  const std::string root = disk.root();
+  std::filesystem::create_directory(root + "/area");
+  std::filesystem::create_symlink(root + "/nowhere", root + "/dangling.log");
+  std::filesystem::create_symlink(root + "/area", root + "/linked-area");
+  const std::string outside = root + "/outside.txt";
+  ASSERT_EQ(::close(::open(outside.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644)), 0);
+  std::filesystem::create_symlink(outside, root + "/linked.log");
+  const struct {
+    const char* name;
+    int error;
+  } cases[] = {
+      {"dangling.log", kDosAccessDenied},
+      {"linked.log", kDosAccessDenied},
+      {"linked-area", kDosOk},
+      {"new.log", kDosOk},
+  };
+  for (const auto& c : cases) {
+    FileHandle lock = kNoFile;
+    EXPECT_EQ(disk.files().Lock(root + "/" + c.name, false, &lock), c.error) << c.name;
+    if (lock != kNoFile) {
+      EXPECT_EQ(disk.files().Unlock(lock), kDosOk) << c.name;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(root + "/nowhere")) << "nothing made at the target";
+  EXPECT_TRUE(std::filesystem::is_regular_file(root + "/new.log")) << "a missing file is made";
+  // The directory itself was locked: a lock on it now has to wait.
+  const int held = ::open((root + "/area").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  FileHandle lock = kNoFile;
+  EXPECT_EQ(disk.files().Lock(root + "/linked-area", false, &lock), kDosLockViolation);
+  ::close(held);
 }
 
 // A mailer still receiving a file holds it open for writing; a read lease

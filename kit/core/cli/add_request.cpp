@@ -19,6 +19,14 @@ void SkipTheArchiveItself(AddRequest& request) {
   });
 }
 
+// A new archive is the received file in another form: it gets that file's
+// rights, not what the umask would give, so a file its sender or the mailer
+// kept private does not become readable by all in its archive. The first
+// file named is the received one; the set-id and sticky bits never pass.
+void GiveNewArchiveTheRightsOf(const SourceFile& first, ArchiveTarget& target) {
+  if (!target.exists) target.mode = first.mode & 0777;
+}
+
 }  // namespace
 
 std::optional<AddRequest> PrepareAdd(DirLookup& lookup, std::string_view archive,
@@ -35,6 +43,7 @@ std::optional<AddRequest> PrepareAdd(DirLookup& lookup, std::string_view archive
     std::cout << "Nothing to add\n";
     return std::nullopt;
   }
+  GiveNewArchiveTheRightsOf(request.sources.front(), request.target);
   return request;
 }
 

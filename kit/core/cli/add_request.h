@@ -19,7 +19,8 @@ struct AddRequest {
 // Nothing when no file is named: the kit then changes nothing, where a real
 // archiver would take the whole directory (*.*). A file named to add that
 // is the archive itself is skipped with a warning; when nothing else is
-// left, nothing changes either.
+// left, nothing changes either. A new archive gets the permission bits of
+// the first file to add; an existing one keeps its own.
 std::optional<AddRequest> PrepareAdd(DirLookup& lookup, std::string_view archive,
                                      const std::vector<std::string>& names);
 

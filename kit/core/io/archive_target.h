@@ -14,7 +14,7 @@ namespace kalvrex::kit {
 struct ArchiveTarget {
   std::string path;  // the entry to read and replace, or to create
   bool exists = false;
-  mode_t mode = 0;   // the mode the new archive gets
+  mode_t mode = 0;   // the old archive's; for a new one PrepareAdd gives its first file's
   dev_t device = 0;  // the existing archive's identity, to know it among the files to add
   ino_t inode = 0;
 };
