@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "common/ending_signals.h"
 #include "common/unique_fd.h"
 
 extern char** environ;
@@ -39,8 +40,11 @@ struct SpawnSetup {
   SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
 
-// The parent may ignore SIGPIPE; a child gets the default back, as from a shell.
-void DefaultSignals(posix_spawnattr_t* attr) {
+// The parent may ignore SIGPIPE; a child gets the default back, as from a
+// shell, and no blocked signal (the parent defers some while it starts
+// one). Its process group is its own, so that its time limit can end every
+// process it starts in turn.
+void ChildAttributes(posix_spawnattr_t* attr) {
   sigset_t defaults;
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
@@ -48,11 +52,12 @@ void DefaultSignals(posix_spawnattr_t* attr) {
   sigemptyset(&none);
   posix_spawnattr_setsigdefault(attr, &defaults);
   posix_spawnattr_setsigmask(attr, &none);
-  posix_spawnattr_setflags(attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  posix_spawnattr_setpgroup(attr, 0);
+  posix_spawnattr_setflags(attr,
+                           POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
 }
 
 constexpr int kDefaultTimeoutSeconds = 3600;
-constexpr auto kTermGrace = std::chrono::seconds(5);
 
 using Clock = std::chrono::steady_clock;
 
@@ -84,14 +89,22 @@ bool EndsBefore(pid_t pid, Clock::time_point deadline) {
   }
 }
 
-ChildEnd WaitFor(pid_t pid, int timeout_seconds) {
-  ChildEnd end;
-  if (timeout_seconds > 0 &&
-      !EndsBefore(pid, Clock::now() + std::chrono::seconds(timeout_seconds))) {
-    end.timed_out = true;
-    ::kill(pid, SIGTERM);
-    if (!EndsBefore(pid, Clock::now() + kTermGrace)) ::kill(pid, SIGKILL);
+// SIGTERM to the child's whole group, SIGKILL to what is left of it once
+// the child has ended or the grace is over. The child is not reaped before
+// that, so its group id cannot have passed to another group meanwhile.
+void EndGroup(pid_t pid) {
+  SignalChildFamily(pid, SIGTERM);
+  EndsBefore(pid, Clock::now() + kChildTermGrace);
+  SignalChildFamily(pid, SIGKILL);
+}
+
+// The group stays watched until the child has ended, and the child is
+// reaped only after that, while its group id is still its own.
+ChildEnd Reap(pid_t pid, ChildEnd end) {
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
   }
+  UnwatchChildGroup(pid);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) {
@@ -110,6 +123,16 @@ ChildEnd WaitFor(pid_t pid, int timeout_seconds) {
   return end;
 }
 
+ChildEnd WaitFor(pid_t pid, int timeout_seconds) {
+  ChildEnd end;
+  if (timeout_seconds > 0 &&
+      !EndsBefore(pid, Clock::now() + std::chrono::seconds(timeout_seconds))) {
+    end.timed_out = true;
+    EndGroup(pid);
+  }
+  return Reap(pid, end);
+}
+
 }  // namespace
 
 int StartChild(const ChildStart& child, int* start_errno) {
@@ -125,17 +148,27 @@ int StartChild(const ChildStart& child, int* start_errno) {
     posix_spawn_file_actions_adddup2(&spawn.actions, child.stdout_fd, 1);
   }
   if (!child.cwd.empty()) posix_spawn_file_actions_addchdir_np(&spawn.actions, child.cwd.c_str());
-  DefaultSignals(&spawn.attr);
+  ChildAttributes(&spawn.attr);
 
   std::fflush(nullptr);  // what the parent wrote comes before the child's output
   pid_t pid = 0;
+  // A signal that ends this program between the start and the watch would
+  // leave the new group running.
+  const EndingSignalsDeferred deferred;
   const int err =
       ::posix_spawn(&pid, child.path.c_str(), &spawn.actions, &spawn.attr, args.data(), environ);
   *start_errno = err;
-  return err == 0 ? pid : -1;
+  if (err != 0) return -1;
+  WatchChildGroup(pid);
+  return pid;
 }
 
 ChildEnd WaitForChild(int pid, int deadline_seconds) { return WaitFor(pid, deadline_seconds); }
+
+ChildEnd EndChild(int pid) {
+  EndGroup(pid);
+  return Reap(pid, ChildEnd{});
+}
 
 ChildEnd StartAndWait(const ChildStart& child) {
   int err = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // Starting a host program without a shell and waiting for its end, and the
 // one search of a program along a list of directories.
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,10 +31,16 @@ struct ChildEnd {
 // number of seconds; 0 turns the limit off.
 int ChildTimeoutSeconds(std::optional<std::string_view> setting);
 
+// How long a child's process group has between SIGTERM and SIGKILL.
+inline constexpr std::chrono::seconds kChildTermGrace{5};
+
 // Standard input is always the null device: no child may sit waiting for an
-// answer in an unattended run. The environment is inherited. A child past
-// its time limit is sent SIGTERM, and SIGKILL when it is still there a few
-// seconds later; it then ends as one killed by that signal.
+// answer in an unattended run. The environment is inherited. The child is
+// the leader of a process group of its own, which holds whatever it starts
+// in turn; past its time limit that whole group is sent SIGTERM, and
+// SIGKILL once the child has ended or kChildTermGrace is over; the child
+// then ends as one killed by the signal that ended it. While it runs its
+// group is watched by the ending signals (ending_signals.h).
 ChildEnd StartAndWait(const ChildStart& child);
 
 // The same start without the wait, for a parent that reads the child's
@@ -42,6 +49,9 @@ int StartChild(const ChildStart& child, int* start_errno);
 // Waits for a started child, ending it as StartAndWait does once
 // deadline_seconds from now have passed (0: no limit).
 ChildEnd WaitForChild(int pid, int deadline_seconds);
+// Ends a started child and its group at once, as its time limit would, and
+// reaps it.
+ChildEnd EndChild(int pid);
 
 // The directories of a ':'-separated search list. Empty and relative
 // entries are skipped: they would mean the current directory, which holds

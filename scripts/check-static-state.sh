@@ -9,8 +9,8 @@ import os, re, subprocess, sys
 
 # The program-wide values, written once at start; the installed host
 # services; the installed run context and its drive letters, each set only
-# for one run's span. By file name, so that moving a layer's files keeps
-# them allowed.
+# for one run's span; what the ending signals' handler reads. By file name,
+# so that moving a layer's files keeps them allowed.
 ALLOWED = {
     ("settings.h", "Settings"),
     ("settings.h", "HomeDir"),
@@ -20,6 +20,8 @@ ALLOWED = {
     ("host.cpp", "installed"),
     ("run_context.cpp", "current"),
     ("drive_map.cpp", "run_map"),
+    # What a signal handler must find without being handed it: child groups, grace, scratch list.
+    ("ending_signals.cpp", "handler_state"),
 }
 TOPS = ["src", "common", "kit"]
 # const objects that still lead to something that changes: an owning pointer

@@ -2,6 +2,8 @@
 // The POSIX implementations of the host services, owned by main.
 #include <memory>
 
+#include "common/child_start.h"
+#include "common/ending_signals.h"
 #include "dos/dos_command_runner.h"
 #include "platform/file_system.h"
 #include "platform/host.h"
@@ -13,7 +15,8 @@ namespace kalvrex::dos {
 
 // Made once in main and installed while it lives; the one before comes
 // back after. A closed pipe on standard output becomes a failed write (the
-// unchecked-I/O stop), not a silent death by signal.
+// unchecked-I/O stop), not a silent death by signal. SIGTERM, SIGINT and
+// SIGHUP still end the program, and the archiver it is running with it.
 class PosixHost {
  public:
   PosixHost();
@@ -28,6 +31,7 @@ class PosixHost {
   platform::PosixClock clock_;
   platform::PosixEnvironment environment_;
   platform::Host before_;
+  common::EndingSignals ending_{common::kChildTermGrace, nullptr};
 };
 
 }  // namespace kalvrex::dos

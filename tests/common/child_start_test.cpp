@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "support/process_family.h"
 
 namespace kalvrex::common {
 namespace {
@@ -48,6 +54,32 @@ TEST(ChildStartTest, AChildPastItsTimeLimitIsEnded) {
   const ChildEnd quick = StartAndWait(child);
   EXPECT_FALSE(quick.timed_out);
   EXPECT_EQ(quick.exit_code, 4);
+}
+
+// What the child started in turn is in its process group, and the time
+// limit ends all of it: the SIGTERM reaches every process, the SIGKILL
+// after it the one deaf to SIGTERM, though the child itself ended at once.
+TEST(ChildStartTest, TheTimeLimitEndsEveryProcessTheChildStarted) {
+  std::string pids = (std::filesystem::temp_directory_path() / "kalvrex-family-XXXXXX").string();
+  const int fd = ::mkstemp(pids.data());
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  ChildStart child;
+  child.path = "/bin/sh";
+  child.argv = {"sh", "-c",
+                "(trap '' TERM; exec sleep 120) & echo $! >>" + pids + "; sleep 120 & echo $! >>" +
+                    pids + "; echo $$ >>" + pids + "; wait"};
+  child.timeout_seconds = 1;
+  const ChildEnd ended = StartAndWait(child);
+  EXPECT_TRUE(ended.timed_out);
+  EXPECT_EQ(ended.signal, SIGTERM);
+  const std::vector<pid_t> family = testing_support::WaitForPids(pids, 3);
+  ASSERT_EQ(family.size(), 3u);
+  for (const pid_t pid : family) {
+    EXPECT_TRUE(testing_support::EndsSoon(pid)) << pid;
+    testing_support::KillLeftOver(pid);
+  }
+  ::unlink(pids.c_str());
 }
 
 TEST(ChildStartTest, TheTimeLimitSetting) {

@@ -1,6 +1,7 @@
 #include "kit_test_support.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,6 +47,11 @@ namespace {
     ::setrlimit(RLIMIT_FSIZE, &limit);
   }
   if (!options.path.empty()) ::setenv("PATH", options.path.c_str(), 1);
+  for (const std::string& setting : options.env) {
+    const std::size_t equals = setting.find('=');
+    ::setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+  }
+  for (const int ending : {SIGTERM, SIGINT, SIGHUP}) ::signal(ending, SIG_DFL);
   std::vector<char*> args;
   for (const std::string& word : argv) args.push_back(const_cast<char*>(word.c_str()));
   args.push_back(nullptr);

@@ -25,10 +25,12 @@ struct RunResult {
 struct RunOptions {
   std::uint64_t file_size_limit = 0;  // RLIMIT_FSIZE for the child; 0: none
   std::string path;                   // PATH for the child; empty: the test's own
+  std::vector<std::string> env = {};  // NAME=VALUE set for the child besides
 };
 
 // Runs argv (argv[0] a path, or a name on PATH) with cwd as its current
-// directory and standard input from the null device.
+// directory, standard input from the null device, and SIGTERM, SIGINT and
+// SIGHUP handled by default, whatever the test runner ignores.
 RunResult Run(const std::vector<std::string>& argv, const std::string& cwd,
               const RunOptions& options = {});
 

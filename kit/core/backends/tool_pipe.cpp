@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,12 +19,6 @@ namespace kalvrex::kit {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Ends the tool the way a time limit ends any child, and reaps it.
-void EndTool(int pid) {
-  ::kill(pid, SIGTERM);
-  common::WaitForChild(pid, 5);
-}
 
 // Waits for the pipe to have bytes (or its end) until the deadline; false
 // when the time is up first.
@@ -78,7 +71,7 @@ int RunToolInto(const ToolRun& run, MemberOutput& out) {
       out.Write(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
     }
   } catch (...) {
-    EndTool(pid);
+    common::EndChild(pid);  // the way a time limit ends any child, its group with it
     throw;
   }
   // Its output has ended; the rest of its time is for its exit.

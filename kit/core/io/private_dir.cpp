@@ -2,24 +2,26 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
 
+#include "common/ending_signals.h"
+#include "common/kit_scratch_name.h"
+#include "common/scratch_removal.h"
 #include "kit/base/kit_failure.h"
 
 namespace kalvrex::kit {
 
 PrivateDir::PrivateDir(const std::string& parent, std::string_view stem) {
-  std::string pattern = parent + "/." + std::string(stem) + ".kit-XXXXXX";
+  std::string pattern = parent + "/" + common::KitScratchTemplate(stem);
+  const common::EndingSignalsDeferred deferred;  // made and listed as one step
   if (::mkdtemp(pattern.data()) == nullptr) {
     FailSystem("cannot make a work directory in " + parent, errno);
   }
   path_ = pattern;
+  listed_ = common::ListedScratch(common::InstalledScratch(), path_);
 }
 
-PrivateDir::~PrivateDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
+// What a back end wrote there is removed without following a link it made.
+PrivateDir::~PrivateDir() { common::RemoveScratchPath(path_.c_str()); }
 
 std::string TempParent() {
   const char* dir = std::getenv("TMPDIR");

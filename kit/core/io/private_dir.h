@@ -1,8 +1,11 @@
 #pragma once
 // A directory of the kit's own for a back-end tool's work, removed with all
-// it holds when the work is done, whatever happened.
+// it holds when the work is done, whatever happened: by a signal that ends
+// the program too (it is on the program's scratch list while it exists).
 #include <string>
 #include <string_view>
+
+#include "common/scratch_list.h"
 
 namespace kalvrex::kit {
 
@@ -19,6 +22,7 @@ class PrivateDir {
 
  private:
   std::string path_;
+  common::ListedScratch listed_;
 };
 
 // TMPDIR, or /tmp: where work that must not touch the current directory goes.

@@ -1,11 +1,14 @@
 #pragma once
 // A file written beside its final name and renamed over it only when it is
 // complete, so a crash or a full disk never leaves a half-written archive or
-// member under the real name; an unfinished one is removed.
+// member under the real name; an unfinished one is removed, by a signal
+// that ends the program too (it is on the program's scratch list until it
+// is renamed or removed).
 #include <sys/types.h>
 
 #include <string>
 
+#include "common/scratch_list.h"
 #include "kit/io/host_file.h"
 
 namespace kalvrex::kit {
@@ -29,6 +32,7 @@ class ReplacementFile {
   std::string final_path_;
   std::string temp_path_;
   FileHandle file_;
+  common::ListedScratch listed_;
   bool committed_ = false;
 };
 
