@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "dos/dos_path.h"
+#include "dos/kit_scratch_sweep.h"
 #include "platform/dos_error.h"
 #include "platform/host.h"
 
@@ -50,6 +51,10 @@ void RunLocks::LockHostWorkDir(std::string host_path, std::string_view shown_as)
   // Never two directory locks: the old one goes before the new one is waited for.
   Release(dir_lock_);
   Take(dir_lock_, host_path, shown_as);
+  // Unlocked, another run's kit may be at work there.
+  if (dir_lock_.handle != platform::kNoFile && swept_dirs_.insert(host_path).second) {
+    RemoveKitScratch(host_path);
+  }
 }
 
 }  // namespace kalvrex::dos

@@ -3,6 +3,7 @@
 // on the directory it works in, which moves with every directory the run
 // enters. A run waits for a lock only while it holds no directory lock, so
 // two runs over the same directories wait for each other but never deadlock.
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -31,7 +32,8 @@ class RunLocks {
   // that does not resolve.
   void LockWorkDir(std::string_view dos_path);
   // The same for a directory already found on the host; shown_as (CP866)
-  // names it on the console.
+  // names it on the console. Once the lock is held, the first time in the
+  // run, the scratch a killed kit program left there is removed.
   void LockHostWorkDir(std::string host_path, std::string_view shown_as);
 
  private:
@@ -45,6 +47,9 @@ class RunLocks {
   std::string waiting_line_;
   HeldLock home_lock_;
   HeldLock dir_lock_;
+  // Cleared of a killed kit program's scratch this run: what is left there
+  // later is this run's own kit's, gone with it or left for the next run.
+  std::set<std::string> swept_dirs_;
 };
 
 }  // namespace kalvrex::dos

@@ -115,6 +115,11 @@ class FileSystem {
   // written through a link that a stranger may have put in a directory.
   virtual int Remove(const std::string& path) = 0;
   virtual int Rename(const std::string& from, const std::string& to) = 0;
+  // Scratch that a helper program made and did not live to remove: a
+  // regular file, or a directory with all it holds, goes whatever its
+  // read-only bits; a link inside goes itself and its target stays. A path
+  // that is a link, or neither a file nor a directory, is refused (5).
+  virtual int RemoveScratch(const std::string& path) = 0;
 
   // The process's current directory: children inherit it.
   virtual int ChangeDir(const std::string& path) = 0;

@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "common/host_path.h"
+#include "common/scratch_removal.h"
 #include "platform/dos_error.h"
 
 namespace kalvrex::platform {
@@ -328,6 +329,14 @@ int PosixFileSystem::Remove(const std::string& path) {
 int PosixFileSystem::Rename(const std::string& from, const std::string& to) {
   // The host's rename: an existing target is replaced in one step.
   return ::rename(from.c_str(), to.c_str()) == 0 ? kDosOk : ErrorFor(from);
+}
+
+int PosixFileSystem::RemoveScratch(const std::string& path) {
+  const int err = common::RemoveScratchPath(path.c_str());
+  if (err == 0) return kDosOk;
+  if (err == ELOOP) return kDosAccessDenied;  // a link or a special file: not scratch
+  errno = err;
+  return ErrorFor(path);
 }
 
 int PosixFileSystem::ChangeDir(const std::string& path) {

@@ -37,6 +37,7 @@ class PosixFileSystem : public FileSystem {
   void ReleaseLease(FileHandle lease) override;
   int Remove(const std::string& path) override;
   int Rename(const std::string& from, const std::string& to) override;
+  int RemoveScratch(const std::string& path) override;
 
   int ChangeDir(const std::string& path) override;
   std::string CurrentDir() override;

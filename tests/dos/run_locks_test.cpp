@@ -72,6 +72,32 @@ TEST_F(RunLocksTest, ALockTheHostRefusesIsSkipped) {
   EXPECT_EQ(host.files.held_locks(), 1u);
 }
 
+// What a killed kit program left (its file beside an archive, its work
+// directory with what a back end wrote there) goes once the run holds the
+// directory's lock; names that only look alike stay.
+TEST_F(RunLocksTest, AKilledKitsScratchGoesOnceTheDirectoryIsLocked) {
+  // In byte order, as the fake lists names.
+  const std::vector<std::string> look_alikes = {"..kit-ABCDEF",   ".kit-foo",      ".x.kit-ABCDE",
+                                                ".x.kit-ABCDEFG", ".x.kit-AB_DEF", "NEWS.RAR",
+                                                "x.kit-ABCDEF"};
+  for (const std::string& name : look_alikes) host.files.AddFile("/area/" + name, "received");
+  host.files.AddFile("/area/.NEWS.RAR.kit-Ab12Cd", "half an archive");
+  host.files.SetReadOnly("/area/.NEWS.RAR.kit-Ab12Cd", true);
+  host.files.AddFile("/area/.DOCS.ZIP.kit-Zz99Yy/DOCS.ZIP", "a copy");
+  host.files.AddFile("/area/.DOCS.ZIP.kit-Zz99Yy/sub/zi0001", "zip's own");
+  host.files.AddDir("/area/.arj.kit-000000");
+
+  // Unlocked (the host refused the lock), another run's kit may be at work.
+  host.files.FailNthCall(fakes::FakeFileSystem::Call::kLock, 1, platform::kDosAccessDenied);
+  ASSERT_EQ(Enter("/area"), 0);
+  EXPECT_EQ(host.files.Names("/area").size(), look_alikes.size() + 3);
+
+  ASSERT_EQ(Enter("/in"), 0);
+  ASSERT_EQ(Enter("/area"), 0);
+  EXPECT_EQ(host.files.Names("/area"), look_alikes);
+  EXPECT_EQ(host.files.Names("/in"), std::vector<std::string>{});
+}
+
 // Changing directory takes no lock: only a run, through its locks, does.
 TEST_F(RunLocksTest, NothingIsLockedOutsideARunOrForAMissingDirectory) {
   locks.reset();

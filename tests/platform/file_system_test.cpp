@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -229,6 +230,25 @@ TEST_P(FileSystemTest, RemoveAndRename) {
   EXPECT_EQ(fs().Remove(At("dir")), kDosAccessDenied);
 }
 
+// Scratch goes whatever its read-only bits, a directory with its tree.
+TEST_P(FileSystemTest, RemoveScratchTakesAFileOrAWholeDirectory) {
+  Put(".T.RAR.kit-Ab12Cd", "half");
+  disk_->MakeReadOnly(At(".T.RAR.kit-Ab12Cd"));
+  ASSERT_EQ(fs().MakeDir(At(".arj.kit-Zz99Yy")), 0);
+  ASSERT_EQ(fs().MakeDir(At(".arj.kit-Zz99Yy/sub")), 0);
+  Put(".arj.kit-Zz99Yy/member.arj", "copy");
+  Put(".arj.kit-Zz99Yy/sub/member", "bytes");
+  disk_->MakeReadOnly(At(".arj.kit-Zz99Yy/member.arj"));
+  Put("kept", "kept");
+  EXPECT_EQ(fs().RemoveScratch(At(".T.RAR.kit-Ab12Cd")), 0);
+  EXPECT_EQ(fs().RemoveScratch(At(".arj.kit-Zz99Yy")), 0);
+  std::vector<DirEntry> entries;
+  ASSERT_EQ(fs().ListDir(root_, &entries), 0);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, "kept");
+  EXPECT_EQ(fs().RemoveScratch(At(".arj.kit-Zz99Yy")), kDosFileNotFound);
+}
+
 TEST_P(FileSystemTest, ChangesTheCurrentDirectory) {
   Put("file", "");
   ASSERT_EQ(fs().MakeDir(At("sub")), 0);
@@ -384,6 +404,25 @@ TEST(PosixFileSystem, ALockNeverFollowsAFinalLinkToAFile) {
   FileHandle lock = kNoFile;
   EXPECT_EQ(disk.files().Lock(root + "/linked-area", false, &lock), kDosLockViolation);
   ::close(held);
+}
+
+// A link named like scratch is no scratch: it is refused and what it
+// leads to stays; a link inside a scratch directory goes alone.
+TEST(PosixFileSystem, RemoveScratchFollowsNoLink) {
+  RealDisk disk;
+  const std::string outside = disk.root() + "/outside";
+  std::filesystem::create_directory(outside);
+  std::ofstream(outside + "/keep.txt") << "keep";
+  const std::string link = disk.root() + "/.DOCS.ZIP.kit-Ab12Cd";
+  std::filesystem::create_directory_symlink(outside, link);
+  EXPECT_EQ(disk.files().RemoveScratch(link), kDosAccessDenied);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  const std::string dir = disk.root() + "/.arj.kit-Zz99Yy";
+  std::filesystem::create_directory(dir);
+  std::filesystem::create_directory_symlink(outside, dir + "/out");
+  EXPECT_EQ(disk.files().RemoveScratch(dir), kDosOk);
+  EXPECT_FALSE(std::filesystem::exists(dir));
+  EXPECT_TRUE(std::filesystem::exists(outside + "/keep.txt"));
 }
 
 // A mailer still receiving a file holds it open for writing; a read lease

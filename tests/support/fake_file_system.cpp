@@ -473,6 +473,22 @@ int FakeFileSystem::Remove(const std::string& path) {
   return kDosOk;
 }
 
+// The fake knows no links: a file goes, a directory with its whole tree.
+int FakeFileSystem::RemoveScratch(const std::string& path) {
+  std::string absolute;
+  if (const int err = Walk(path, &absolute)) return err;
+  if (Find(absolute) == nullptr) return kDosFileNotFound;
+  if (absolute == "/") return kDosAccessDenied;
+  std::vector<std::string> tree;
+  for (const auto& [node_path, node] : nodes_) {
+    if (node_path == absolute || Inside(node_path, absolute)) tree.push_back(node_path);
+  }
+  // Deepest first, so each removal reports to a directory still there.
+  for (auto it = tree.rbegin(); it != tree.rend(); ++it) Erase(*it);
+  removed_.push_back(absolute);
+  return kDosOk;
+}
+
 void FakeFileSystem::MoveTree(const std::string& from, const std::string& to) {
   std::vector<std::pair<std::string, Node>> moved;
   for (auto it = nodes_.begin(); it != nodes_.end();) {

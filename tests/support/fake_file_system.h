@@ -123,6 +123,7 @@ class FakeFileSystem : public platform::FileSystem {
   std::size_t held_leases() const { return leases_.size(); }
   int Remove(const std::string& path) override;
   int Rename(const std::string& from, const std::string& to) override;
+  int RemoveScratch(const std::string& path) override;
 
   int ChangeDir(const std::string& path) override;
   std::string CurrentDir() override;
