@@ -1,6 +1,7 @@
 #include "e2e_support.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,6 +36,11 @@ fs::path TestHome::Dir(const std::string& name) const {
 
 RunResult TestHome::Run(const std::vector<std::string>& args,
                         const std::map<std::string, std::string>& env, const fs::path& cwd) const {
+  return Wait(Start(args, env, cwd));
+}
+
+pid_t TestHome::Start(const std::vector<std::string>& args,
+                      const std::map<std::string, std::string>& env, const fs::path& cwd) const {
   // A clean environment: only what the test names, plus PATH and a locale.
   std::map<std::string, std::string> vars = {{"PATH", "/usr/bin:/bin"}, {"LANG", "C.UTF-8"}};
   for (const auto& [k, v] : env) vars[k] = v;
@@ -59,15 +65,27 @@ RunResult TestHome::Run(const std::vector<std::string>& args,
                                    0644);
   const fs::path dir = cwd.empty() ? root_ : cwd;
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&ending, signal_number);
+  posix_spawnattr_setsigdefault(&attr, &ending);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;
-  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  const int rc = posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), envp.data());
+  posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) throw std::runtime_error("posix_spawn");
+  return pid;
+}
+
+RunResult TestHome::Wait(pid_t pid) const {
   int status = 0;
   waitpid(pid, &status, 0);
   RunResult result;
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  result.console = ReadFile(out_path);
+  result.console = ReadFile(root_ / "console.out");
   return result;
 }
 

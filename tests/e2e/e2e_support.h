@@ -1,5 +1,7 @@
 #pragma once
 // Running the built program in a home of its own.
+#include <sys/types.h>
+
 #include <filesystem>
 #include <map>
 #include <set>
@@ -26,6 +28,14 @@ class TestHome {
   // Runs the program from cwd (default: root()) with the given words.
   RunResult Run(const std::vector<std::string>& args,
                 const std::map<std::string, std::string>& env = {}, const fs::path& cwd = {}) const;
+  // The same start without the wait, for a test that signals the program:
+  // its pid. SIGTERM, SIGINT and SIGHUP reach it with their default
+  // handling, whatever the test runner ignores.
+  pid_t Start(const std::vector<std::string>& args,
+              const std::map<std::string, std::string>& env = {}, const fs::path& cwd = {}) const;
+  // Waits for a started program: how it ended (128 + the signal that ended
+  // it) and its console.
+  RunResult Wait(pid_t pid) const;
 
  private:
   fs::path root_;
