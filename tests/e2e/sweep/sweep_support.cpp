@@ -16,6 +16,19 @@
 
 namespace kalvrex::sweep {
 
+fs::path SweepTempRoot() {
+  // Thousands of runs, each syncing its records and archives: on a real disk
+  // the syncs alone take most of the sweep's time, and a tmpfs keeps every
+  // call the sweeps count and trace while it costs nothing.
+  static const fs::path root = [] {
+    const fs::path shm = "/dev/shm";
+    std::error_code ec;
+    if (fs::is_directory(shm, ec) && ::access(shm.c_str(), W_OK) == 0) return shm;
+    return fs::temp_directory_path();
+  }();
+  return root;
+}
+
 namespace {
 
 std::string Upper(std::string text) {
@@ -83,7 +96,7 @@ void MakeArchive(const fs::path& make, const std::string& name,
 
 Inbound MakeInbound() {
   Inbound inbound;
-  std::string tmpl = (fs::temp_directory_path() / "kalvrexsweepXXXXXX").string();
+  std::string tmpl = (SweepTempRoot() / "kalvrexsweepXXXXXX").string();
   if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp");
   inbound.made = tmpl;
   const fs::path in = inbound.made / "IN", make = inbound.made / "make";
@@ -170,14 +183,21 @@ std::map<std::string, std::string> KitMembers(const fs::path& path,
   const fs::path& dir = temp.path();
   const std::string name = path.filename().string();
   fs::copy_file(path, dir / name);
-  // One command a member: the kit stops at the first member an archive
-  // lacks (a saved walk packs no header), and the rest would look lost.
-  for (const std::string& member : wanted) {
+  const auto extract = [&](const std::vector<std::string>& members_asked) {
     std::vector<std::string> argv = ExtOf(name) == "ARJ"
                                         ? std::vector<std::string>{Kit("arj"), "x", "-y", name}
                                         : std::vector<std::string>{Kit("ha"), "e", name};
-    argv.push_back(member);
-    RunIn(dir, argv, kToolEnv);
+    argv.insert(argv.end(), members_asked.begin(), members_asked.end());
+    return RunIn(dir, argv, kToolEnv);
+  };
+  // One command for all; the kit stops at the first member an archive
+  // lacks (a saved walk packs no header), so then one command a member.
+  if (extract({wanted.begin(), wanted.end()}) != 0) {
+    for (const std::string& member : wanted) {
+      if (!fs::exists(dir / member)) extract({member});
+    }
+  }
+  for (const std::string& member : wanted) {
     if (fs::exists(dir / member)) members[Upper(member)] = ReadFile(dir / member);
   }
   return members;
@@ -212,7 +232,7 @@ bool ProvenInside(const fs::path& archive, const Received& r) {
 }  // namespace
 
 TempDir::TempDir(const std::string& prefix) {
-  std::string tmpl = (fs::temp_directory_path() / (prefix + "XXXXXX")).string();
+  std::string tmpl = (SweepTempRoot() / (prefix + "XXXXXX")).string();
   if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp");
   path_ = tmpl;
 }

@@ -25,7 +25,11 @@ inline constexpr long kSanitizerStride = 4;
 inline constexpr long kSanitizerStride = 1;
 #endif
 
-// A fresh directory under the system's temporary one, removed at the end.
+// Where the sweeps work: a tmpfs (/dev/shm) when there is one, else the
+// system's temporary directory.
+fs::path SweepTempRoot();
+
+// A fresh directory under SweepTempRoot(), removed at the end.
 class TempDir {
  public:
   explicit TempDir(const std::string& prefix);
