@@ -120,13 +120,14 @@ bool MemberMatches(struct archive* archive, struct archive_entry* entry, FileHan
   return SameContents(archive, file);
 }
 
-bool FirstMatchHolds(struct archive* archive, std::string_view file_name, FileHandle file,
-                     std::uint64_t file_size) {
+// The first top-level member of that name, its header read; nothing when
+// the archive has none (or ends badly before it).
+struct archive_entry* FirstMatch(struct archive* archive, std::string_view file_name) {
   struct archive_entry* entry = nullptr;
   for (;;) {
     const int status = archive_read_next_header(archive, &entry);
-    if (status == ARCHIVE_EOF || status < ARCHIVE_WARN) return false;
-    if (NamesFile(entry, file_name)) return MemberMatches(archive, entry, file, file_size);
+    if (status == ARCHIVE_EOF || status < ARCHIVE_WARN) return nullptr;
+    if (NamesFile(entry, file_name)) return entry;
   }
 }
 
@@ -172,21 +173,28 @@ locale_t Utf8Names(std::optional<platform::Utf8Locale>& outside_a_run) {
 // The first top-level member of that name, read to its end: its size and
 // CRC-32, as a file's sum is taken.
 std::optional<FileSum> FirstMatchSum(struct archive* archive, std::string_view file_name) {
-  struct archive_entry* entry = nullptr;
+  struct archive_entry* entry = FirstMatch(archive, file_name);
+  if (entry == nullptr || archive_entry_filetype(entry) != AE_IFREG) return std::nullopt;
+  FileSum sum;
+  std::array<char, kBlock> block;
   for (;;) {
-    const int status = archive_read_next_header(archive, &entry);
-    if (status == ARCHIVE_EOF || status < ARCHIVE_WARN) return std::nullopt;
-    if (!NamesFile(entry, file_name)) continue;
-    if (archive_entry_filetype(entry) != AE_IFREG) return std::nullopt;
-    FileSum sum;
-    std::array<char, kBlock> block;
-    for (;;) {
-      const la_ssize_t got = archive_read_data(archive, block.data(), block.size());
-      if (got < 0) return std::nullopt;
-      if (got == 0) return sum;
-      sum.Add(std::string_view(block.data(), static_cast<std::size_t>(got)));
-    }
+    const la_ssize_t got = archive_read_data(archive, block.data(), block.size());
+    if (got < 0) return std::nullopt;
+    if (got == 0) return sum;
+    sum.Add(std::string_view(block.data(), static_cast<std::size_t>(got)));
   }
+}
+
+// Reads the archive with these readers: read sees it once it is open.
+// False when it does not open.
+template <typename Read>
+bool ReadArchive(ArchiveSource* source, Readers readers, Read read) {
+  struct archive* archive = archive_read_new();
+  if (archive == nullptr) return false;
+  const bool opened = OpenArchive(archive, source, readers);
+  if (opened) read(archive);
+  archive_read_free(archive);
+  return opened;
 }
 
 }  // namespace
@@ -226,12 +234,10 @@ bool ArchiveHoldsSum(std::string_view archive_name, std::string_view file_name,
   if (platform::HostFiles().Size(source.handle, &source.size) != 0) return false;
   std::optional<platform::Utf8Locale> own_locale;
   const platform::UsingLocale utf8_names(Utf8Names(own_locale));
-  struct archive* archive = archive_read_new();
-  if (archive == nullptr) return false;
-  const bool opened = OpenArchive(archive, &source, Readers::kAll);
-  const std::optional<FileSum> found =
-      opened ? FirstMatchSum(archive, WithoutTrailingBlanks(file_name)) : std::nullopt;
-  archive_read_free(archive);
+  std::optional<FileSum> found;
+  ReadArchive(&source, Readers::kAll, [&](struct archive* archive) {
+    found = FirstMatchSum(archive, WithoutTrailingBlanks(file_name));
+  });
   return found && found->size == sum.size && found->crc == sum.crc;
 }
 
@@ -256,11 +262,11 @@ bool ArchiveHoldsFile(std::string_view archive_name, std::string_view file_name)
   const platform::UsingLocale utf8_names(Utf8Names(own_locale));
   for (const Readers readers : {Readers::kRar, Readers::kAll}) {
     if (readers == Readers::kAll && !Rewind(&source, file.handle)) return false;
-    struct archive* archive = archive_read_new();
-    if (archive == nullptr) return false;
-    const bool opened = OpenArchive(archive, &source, readers);
-    const bool holds = opened && FirstMatchHolds(archive, file_name, file.handle, file_size);
-    archive_read_free(archive);
+    bool holds = false;
+    const bool opened = ReadArchive(&source, readers, [&](struct archive* archive) {
+      struct archive_entry* entry = FirstMatch(archive, file_name);
+      holds = entry != nullptr && MemberMatches(archive, entry, file.handle, file_size);
+    });
     // What the RAR readers could read, every reader would read with them.
     if (opened || readers == Readers::kAll) return holds;
   }

@@ -53,6 +53,15 @@ std::uint64_t WriteEntry(dos::TextFile& bbs, const std::string& entry) {
   return length;
 }
 
+// files.bbs open for appending, made when there is none yet.
+dos::TextFile OpenListForAppend() {
+  dos::TextFile bbs;
+  if (dos::AppendText("files.bbs", &bbs) != 0) {
+    platform::StopOnError(dos::CreateText("files.bbs", &bbs), kWhere);
+  }
+  return bbs;
+}
+
 // The entry of a file, its lines built from the description as it stands.
 std::string BuildEntry(dos::TextFile& diz, const DescribedName& name) {
   const Text<255> first = ReadDescriptionLine(diz);
@@ -84,10 +93,7 @@ std::uint64_t AppendFilesBbs(Text<100> value) {
   if (dos::OpenText("file_id.diz", &diz) != 0) {
     LogLine("ERROR: Hе могу откpыть file_id.diz пpи создании files.bbs"_cp);
   }
-  dos::TextFile bbs;
-  if (dos::AppendText("files.bbs", &bbs) != 0) {
-    platform::StopOnError(dos::CreateText("files.bbs", &bbs), kWhere);
-  }
+  dos::TextFile bbs = OpenListForAppend();
 
   const std::string entry = BuildEntry(diz, name);
   const std::uint64_t length = WriteEntry(bbs, entry);
@@ -106,10 +112,7 @@ std::optional<std::string> EntryFromDescription(Text<100> value) {
 
 std::uint64_t AppendEntry(Text<100> value, std::string_view entry) {
   LogLine(Cat("Записываю в files.bbs описание файла "_cp, UsedName(value)));
-  dos::TextFile bbs;
-  if (dos::AppendText("files.bbs", &bbs) != 0) {
-    platform::StopOnError(dos::CreateText("files.bbs", &bbs), kWhere);
-  }
+  dos::TextFile bbs = OpenListForAppend();
   const std::uint64_t length = WriteEntry(bbs, std::string(entry));
   platform::StopOnError(dos::CloseText(bbs), kWhere);
   return length;

@@ -3,8 +3,7 @@
 #include <charconv>
 #include <string>
 
-#include "dos/dos_file.h"
-#include "dos/dos_path.h"
+#include "common/host_path.h"
 #include "platform/dos_error.h"
 #include "platform/host.h"
 #include "platform/run_stop.h"
@@ -50,10 +49,11 @@ bool TakeNumber(std::string_view& text, std::string_view name, std::uint64_t* nu
   return error == std::errc() && end == value.data() + value.size();
 }
 
-std::string HostPathOf(std::string_view name) {
-  std::string path;
-  platform::StopOnError(dos::ToHostPath(name, dos::PathUse::kCreate, &path), kWhere);
-  return path;
+// The record is the run's own, always spelled as written: it is found by
+// one look, never through a case-blind lookup, and never mistaken for a
+// received file of a like name.
+std::string OwnPath(std::string_view name) {
+  return common::JoinHostPath(platform::HostFiles().CurrentDir(), name);
 }
 
 }  // namespace
@@ -69,8 +69,8 @@ void WriteIntentRecord(const IntentRecord& record) {
   AddField(text, "size", std::to_string(record.sum.size));
   AddField(text, "crc", std::to_string(record.sum.crc));
 
-  const std::string scratch = HostPathOf(kIntentRecordScratch);
-  const std::string final_path = HostPathOf(kIntentRecordName);
+  const std::string scratch = OwnPath(kIntentRecordScratch);
+  const std::string final_path = OwnPath(kIntentRecordName);
   platform::FileSystem& files = platform::HostFiles();
   platform::FileHandle handle = platform::kNoFile;
   platform::StopOnError(files.Open(scratch, platform::OpenMode::kCreate, &handle), kWhere);
@@ -84,7 +84,8 @@ void WriteIntentRecord(const IntentRecord& record) {
 
 std::optional<IntentRecord> ReadIntentRecord() {
   platform::FileHandle handle = platform::kNoFile;
-  if (dos::OpenDosFile(kIntentRecordName, platform::OpenMode::kRead, &handle) != 0) {
+  if (platform::HostFiles().Open(OwnPath(kIntentRecordName), platform::OpenMode::kRead, &handle) !=
+      0) {
     return std::nullopt;
   }
   std::string bytes;
@@ -115,7 +116,7 @@ std::optional<IntentRecord> ReadIntentRecord() {
 
 void RemoveIntentRecord() {
   for (const std::string_view name : {kIntentRecordName, kIntentRecordScratch}) {
-    const int error = dos::EraseDosFile(name);
+    const int error = platform::HostFiles().Remove(OwnPath(name));
     if (error != 0 && error != platform::kDosFileNotFound) platform::IoStop(error, kWhere);
   }
 }

@@ -25,22 +25,20 @@ bool IsBlank(std::string_view operand) {
   return operand.find_first_not_of(' ') == std::string_view::npos;
 }
 
-// Which file a name finds now: device, inode, size and modification time.
-struct Identity {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  std::uint64_t size = 0;
-  std::int64_t modified_ns = 0;
-  bool operator==(const Identity&) const = default;
-};
-
-std::optional<Identity> IdentityOf(std::string_view name) {
+// Which file a name finds now, to know it again (platform::SameFile).
+std::optional<platform::FileStatus> IdentityOf(std::string_view name) {
   std::string path;
   platform::FileStatus status;
   if (!dos::IsDosFile(name, &path) || platform::HostFiles().Stat(path, &status) != 0) {
     return std::nullopt;
   }
-  return Identity{status.device, status.inode, status.size, status.modified_ns};
+  return status;
+}
+
+// Both there, and the same file unchanged.
+bool StillThe(const std::optional<platform::FileStatus>& before,
+              const std::optional<platform::FileStatus>& now) {
+  return before && now && platform::SameFile(*before, *now);
 }
 
 void LogKept(const DescribedName& file, const DescribedName& base, std::string_view why) {
@@ -54,15 +52,12 @@ void LogKept(const DescribedName& file, const DescribedName& base, std::string_v
 // place meanwhile is left alone, and the file counts as kept.
 // The proven archive then takes the spelling files.bbs lists (BASE.RAR).
 bool DeletePackedFile(const DescribedName& file, const DescribedName& base,
-                      const std::optional<Identity>& packed, const CommandOutcome& archiver,
-                      LeaseAtErase* lease) {
+                      const std::optional<platform::FileStatus>& packed,
+                      const CommandOutcome& archiver, LeaseAtErase* lease) {
   const std::string archive = Cat(base, ".rar");
-  const std::optional<Identity> read = IdentityOf(archive);
-  if (!archiver.Succeeded() || !ArchiveHoldsFile(archive, file)) {
-    LogKept(file, base, ".RAR его не содержит."_cp);
-    return false;
-  }
-  if (!packed || IdentityOf(file) != packed || !read || IdentityOf(archive) != read) {
+  const std::optional<platform::FileStatus> read = IdentityOf(archive);
+  if (!archiver.Succeeded() || !ArchiveHoldsFile(archive, file) ||
+      !StillThe(packed, IdentityOf(file)) || !StillThe(read, IdentityOf(archive))) {
     LogKept(file, base, ".RAR его не содержит."_cp);
     return false;
   }
@@ -92,7 +87,7 @@ bool PackIntoNewArchive(const DescribedName& file, std::string_view add, const T
     LogKept(file, base, ".RAR уже есть."_cp);
     return false;
   }
-  const std::optional<Identity> packed = IdentityOf(file);
+  const std::optional<platform::FileStatus> packed = IdentityOf(file);
   return DeletePackedFile(file, base, packed,
                           RunCommand(ComSpec(), NewArchiveCommand(file, add, header)), lease);
 }

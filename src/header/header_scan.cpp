@@ -56,21 +56,6 @@ std::optional<int> WhyNotProcessed(const Text<100>& file, const std::string& hea
   return 0;
 }
 
-// The header's intent record, written before each step that cannot be
-// undone; removed only on the way out of a header that went its whole way
-// (a stop keeps it for the next run).
-struct Intent {
-  bool written = false;
-  void Write(const IntentRecord& record) {
-    WriteIntentRecord(record);
-    written = true;
-  }
-  int Done(int result) {
-    if (written) RemoveIntentRecord();
-    return result;
-  }
-};
-
 // One header's road: name, description, packing, listing, erasing. Returns
 // the exit code the run owes for it (0 when none). A header that goes
 // wrong stays for the sysop or a later run; the scan goes on without it.
@@ -84,7 +69,7 @@ int ProcessHeader(const std::string& header_name) {
   Text<100> file = file_line.name;
   HeldLease lease;
   if (const std::optional<int> end = WhyNotProcessed(file, header_name, lease)) return *end;
-  Intent intent;
+  PendingIntent intent;
   if (MayListOwnDescription(file)) {
     intent.Write(IntentFor(header_name, file, FilesBbsAppendLength(), ""));
   }

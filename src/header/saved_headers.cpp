@@ -80,16 +80,16 @@ void HandleRoutedRecord(SavedWalk& walk) {
   LeaseAtErase at_erase{lease.handle(), walk.saved_name.view()};
   // Each write below is preceded by the record's intent: a rerun after a
   // kill finishes it or takes it back (the saved-headers file is read again).
-  const bool may_list = MayListOwnDescription(walk.file_name);
-  if (may_list) WriteIntentRecord(IntentFor("", walk.file_name, FilesBbsAppendLength(), ""));
-  bool intent = may_list;
+  PendingIntent intent;
+  if (MayListOwnDescription(walk.file_name)) {
+    intent.Write(IntentFor("", walk.file_name, FilesBbsAppendLength(), ""));
+  }
   if (UseArchiveDescription(walk.file_name).result != 0 || IsYes(Settings.OverwriteDIZ)) {
     WriteRecordDescription(walk);
     const std::optional<std::string> entry = EntryFromDescription(walk.file_name);
     std::uint64_t listed_from = 0;
     if (entry) {
-      WriteIntentRecord(IntentFor("", walk.file_name, FilesBbsAppendLength(), *entry));
-      intent = true;
+      intent.Write(IntentFor("", walk.file_name, FilesBbsAppendLength(), *entry));
       listed_from = AppendEntry(walk.file_name, *entry);
     } else {
       listed_from = AppendFilesBbs(walk.file_name);  // logs the failure, then stops
@@ -100,7 +100,7 @@ void HandleRoutedRecord(SavedWalk& walk) {
     }
     ++walk.found_count;
   }
-  if (intent) RemoveIntentRecord();
+  intent.Done(0);
 }
 
 void ProcessRecord(SavedWalk& walk) {

@@ -26,6 +26,24 @@ bool MayListOwnDescription(const Text<100>& file);
 // be written at bbs_length: the file's name as the commands use it, its
 // listed archive, and for a plain file its sum, to know it inside its
 // archive once erased.
+// A header's (or record's) intent, written before each step that cannot be
+// undone; removed only on the way out of one that went its whole way (a
+// stop keeps it for the next run).
+class PendingIntent {
+ public:
+  void Write(const IntentRecord& record) {
+    WriteIntentRecord(record);
+    written_ = true;
+  }
+  int Done(int result) {
+    if (written_) RemoveIntentRecord();
+    return result;
+  }
+
+ private:
+  bool written_ = false;
+};
+
 IntentRecord IntentFor(std::string_view header, const Text<100>& file, std::uint64_t bbs_length,
                        std::string entry);
 

@@ -38,11 +38,6 @@ std::optional<std::string_view> ValueOf(const KeyLine& key_line) {
   return blank == std::string::npos ? std::string_view(" ") : std::string_view(line).substr(blank);
 }
 
-bool SameFile(const platform::FileStatus& a, const platform::FileStatus& b) {
-  return a.device == b.device && a.inode == b.inode && a.size == b.size &&
-         a.modified_ns == b.modified_ns;
-}
-
 // Every line that is neither empty nor a comment, as read, with its number
 // from 1; opening, reading and closing are unchecked: the callers test the
 // file beforehand.
@@ -85,7 +80,7 @@ ReadKeywordFile& Current(const Text<12>& file_name, ReadKeywordFile& scratch) {
     return scratch;
   }
   ReadKeywordFile& file = run->keyword_files[host_path];
-  if (!file.racy && SameFile(file.status, status)) return file;
+  if (!file.racy && platform::SameFile(file.status, status)) return file;
   const std::int64_t read_at = platform::HostClock().EpochNanoseconds();
   ReadLines(file_name, &file.lines);
   file.by_key.clear();

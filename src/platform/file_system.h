@@ -30,6 +30,12 @@ struct FileStatus {
   std::int64_t modified_ns = 0;  // since the epoch
 };
 
+// The same file, unchanged: device, inode, size and modification time.
+inline bool SameFile(const FileStatus& a, const FileStatus& b) {
+  return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+         a.modified_ns == b.modified_ns;
+}
+
 enum class OpenMode {
   kRead,       // existing file, read only
   kReadWrite,  // existing file, read and write, positioned at 0
