@@ -96,7 +96,10 @@ bool PackIntoNewArchive(const DescribedName& file, std::string_view add, const T
 // list as every file of the directory. Nor is one for an archive that is
 // not there: after tools.zip went into tools.rar, an adding command would
 // make a new tools.zip that holds none of the received file.
-void AddToArchives(const DescribedName& file, std::string_view add, const Text<255>& header) {
+// The first row that fails ends the adding: the archive it left as it was
+// is not handed to the next kind's archiver. Its outcome is returned.
+std::optional<CommandOutcome> AddToArchives(const DescribedName& file, std::string_view add,
+                                            const Text<255>& header) {
   bool exists = false;
   bool looked = false;
   for (const ArchiveKind kind : kAddingOrder) {
@@ -108,8 +111,10 @@ void AddToArchives(const DescribedName& file, std::string_view add, const Text<2
       looked = true;
     }
     if (!exists) continue;
-    RunCommand(ComSpec(), AddingCommandFor(kind, file, add, header));
+    const CommandOutcome outcome = RunCommand(ComSpec(), AddingCommandFor(kind, file, add, header));
+    if (!outcome.Succeeded()) return outcome;
   }
+  return std::nullopt;
 }
 
 bool Pack(const DescribedName& file, Text<255> header, std::string_view add,
@@ -122,7 +127,13 @@ bool Pack(const DescribedName& file, Text<255> header, std::string_view add,
   } else {
     LogLine(Cat(archive_line, file));
   }
-  AddToArchives(file, add, header);
+  // An archive its archiver could not add to is not done: the file is kept
+  // and its header waits, as for a plain file whose archive was not made.
+  if (const std::optional<CommandOutcome> failed = AddToArchives(file, add, header)) {
+    LogLine(Cat("Файл "_cp, WithoutTrailingBlanks(file), " оставлен: архиватор вернул код "_cp,
+                std::to_string(failed->Code()), "."));
+    return false;
+  }
   return packed;
 }
 

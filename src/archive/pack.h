@@ -10,9 +10,10 @@ namespace kalvrex {
 
 // header: the header file's name (a host name, up to 255 characters) or one
 // blank. Of file the part UsedName gives is used (a DOS name's first 12
-// characters, a long name whole). False when a plain
-// file was kept because no new archive proved to hold it: its listing and
-// its header must then not stay either.
+// characters, a long name whole). False when the file was kept: a plain
+// file that no new archive proved to hold, or an archive whose adding
+// command failed (logged with its code; the archiver left it as it was).
+// Its listing must then not stay, and its header stays for a later run.
 // lease: the read lease the walk holds on the file from its check on; a
 // writer that opened the file meanwhile keeps it, as still being received
 // (logged naming lease->waiting_for; lease->broken set, no exit code owed).

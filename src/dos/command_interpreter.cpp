@@ -127,11 +127,15 @@ std::string FindProgram(const std::string& name) {
   return found.value_or(std::string());
 }
 
-int RunProgram(const std::vector<std::string>& words, platform::ChildStdout out) {
+// The program's exit code, and whether its time limit ended it.
+platform::ChildOutcome RunProgram(const std::vector<std::string>& words,
+                                  platform::ChildStdout out) {
+  platform::ChildOutcome outcome;
+  outcome.exit_code = kFailed;
   const std::string program = FindProgram(words[0]);
   if (program.empty()) {
     Complain("program not found: " + Cp866ToUtf8(words[0]));
-    return kFailed;
+    return outcome;
   }
   // The first argument is the file as found, so a kit program that serves
   // several names sees which one it is under its real spelling.
@@ -140,9 +144,12 @@ int RunProgram(const std::vector<std::string>& words, platform::ChildStdout out)
   const platform::ChildOutcome child = RunHostProgram(program, argv, out);
   if (child.start_error != 0) {
     Complain("cannot start " + program + ": DOS error " + std::to_string(child.start_error));
-    return kFailed;
+    return outcome;
   }
-  return child.exit_code;
+  // The interpreter itself started: its outcome is the program's.
+  outcome.exit_code = child.exit_code;
+  outcome.timed_out_after = child.timed_out_after;
+  return outcome;
 }
 
 }  // namespace
@@ -171,8 +178,8 @@ platform::ChildOutcome RunBuiltInInterpreter(std::string_view arguments) {
     }
   }
   if (words.empty()) return outcome;  // "/c" alone does nothing, and that works
-  outcome.exit_code =
-      EqualsCaseBlind(words[0], "copy") ? RunCopy(words, out) : RunProgram(words, out);
+  if (!EqualsCaseBlind(words[0], "copy")) return RunProgram(words, out);
+  outcome.exit_code = RunCopy(words, out);
   return outcome;
 }
 

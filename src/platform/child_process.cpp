@@ -41,6 +41,7 @@ ChildOutcome RunHostProgram(const std::string& host_path, const std::vector<std:
     return outcome;
   }
   outcome.exit_code = end.exit_code;
+  if (end.timed_out) outcome.timed_out_after = start.timeout_seconds;
   return outcome;
 }
 

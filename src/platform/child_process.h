@@ -16,7 +16,8 @@ enum class ChildStdout {
 // standard input from the null device, the current directory and the
 // environment inherited, and waits for its end. A start that fails gives its
 // DOS error number; a death by a signal gives exit code 128 + the signal.
-// A child running past KALVREX_CHILD_TIMEOUT seconds is ended by a signal.
+// A child running past KALVREX_CHILD_TIMEOUT seconds is ended by a signal,
+// and the outcome says so.
 ChildOutcome RunHostProgram(const std::string& host_path, const std::vector<std::string>& argv,
                             ChildStdout out);
 

@@ -5,8 +5,9 @@
 namespace kalvrex::platform {
 
 struct ChildOutcome {
-  int start_error = 0;  // 0 when the child started, else a DOS error number
-  int exit_code = 0;    // the child's own exit code, when it started
+  int start_error = 0;      // 0 when the child started, else a DOS error number
+  int exit_code = 0;        // the child's own exit code, when it started
+  int timed_out_after = 0;  // the time limit in seconds when that ended it, else 0
 };
 
 class CommandRunner {

@@ -9,6 +9,7 @@
 #include "archive_test_env.h"
 #include "platform/dos_error.h"
 #include "text/cp866.h"
+#include "text/text_ops.h"
 
 namespace kalvrex {
 namespace {
@@ -359,6 +360,54 @@ TEST_F(PackTest, AReceivedArchiveOfTheNewArchivesNameIsLeftAlone) {
   EXPECT_FALSE(host.files.Exists(In("NEWS.rar")));
   EXPECT_TRUE(host.files.Exists(In("NEWS.TXT")));
   EXPECT_EQ(LogLines(), (Lines{Packing("NEWS.TXT", "NEWS"), AlreadyThere("NEWS.TXT", "NEWS")}));
+}
+
+// An adding row that fails leaves the archive as its archiver left it, and
+// the file counts as kept: the caller takes its listing back and keeps its
+// header. A name with two kinds gets no second row after a failed first.
+TEST_F(PackTest, AnAddingRowThatFailsKeepsTheFileWithTheArchiversCode) {
+  struct Case {
+    Routine routine;
+    const char* name;
+    platform::ChildOutcome outcome;  // of every adding row
+    bool packed;
+    Lines logged;  // after the archiving line
+    std::size_t rows;
+  };
+  const auto kept = [](const char* name, const char* code) {
+    return Cat("Файл "_cp, name, " оставлен: архиватор вернул код "_cp, code, ".");
+  };
+  const Case cases[] = {
+      {kWith, "PACK.ZIP", {0, 0, 0}, true, {}, 1},
+      {kWith, "PACK.ZIP", {0, 3, 0}, false, {kept("PACK.ZIP", "3")}, 1},
+      {kOnly, "PACK.ZIP", {0, 3, 0}, false, {kept("PACK.ZIP", "3")}, 1},
+      {kWith, "PACK.ZIP    ", {0, 9, 0}, false, {kept("PACK.ZIP", "9")}, 1},
+      {kWith, "GAME.RAR", {2, 0, 0}, false, {kept("GAME.RAR", "2")}, 1},
+      {kWith,
+       "UTIL.ARJ",
+       {0, 143, 4},
+       false,
+       {Cat("Команда "_cp, "arj", " прервана: работала дольше "_cp, "4", " сек."_cp),
+        kept("UTIL.ARJ", "143")},
+       1},
+      {kWith, "A.RAR.ZIP", {0, 1, 0}, false, {kept("A.RAR.ZIP", "1")}, 1},
+      {kWith, "A.RAR.ZIP", {0, 0, 0}, true, {}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + std::string(" exit ") + std::to_string(c.outcome.exit_code));
+    const std::string dir = EnterFreshDir();
+    const std::string on_disk(WithoutTrailingBlanks(c.name));
+    host.files.AddFile(dir + "/" + on_disk, "received");
+    host.commands.calls.clear();
+    host.commands.outcome = c.outcome;
+    const std::size_t mark = LogMark() + 1;
+    const bool packed =
+        c.routine == kWith ? PackWithDescription(c.name, "X.HDR") : PackHeaderOnly(c.name, "X.HDR");
+    EXPECT_EQ(packed, c.packed);
+    EXPECT_EQ(LogSince(mark), c.logged);
+    EXPECT_EQ(host.commands.calls.size(), c.rows);
+    EXPECT_EQ(host.files.Contents(dir + "/" + on_disk), "received");
+  }
 }
 
 TEST_F(PackTest, CallersHeaderTextIsNotChanged) {

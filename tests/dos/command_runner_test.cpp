@@ -76,14 +76,21 @@ TEST_F(CommandRunnerTest, HostProgramGetsItsNameAndTheWholeTextAsOneArgument) {
   EXPECT_EQ(record->cwd, root_);
 }
 
+// Started as COMSPEC or by the built-in interpreter, the outcome tells the
+// caller that the limit ended it, and after how many seconds.
 TEST_F(CommandRunnerTest, AChildThatHangsIsEndedAfterTheTimeLimit) {
-  const std::string hang = root_ + "/hang";
+  const std::string hang = kit_ + "/hang";
+  std::filesystem::create_directories(kit_);
   WriteWholeFile(hang, "#!/bin/sh\nexec sleep 60\n");
   std::filesystem::permissions(hang, std::filesystem::perms::owner_all);
   env_.Set("KALVREX_CHILD_TIMEOUT", "1");
-  const auto outcome = runner_.Run(hang, "");
-  EXPECT_EQ(outcome.start_error, 0);
-  EXPECT_EQ(outcome.exit_code, 128 + SIGTERM);  // a failed run of its row
+  const std::pair<std::string, std::string> starts[] = {{hang, ""}, {"COMMAND.COM", " /c hang"}};
+  for (const auto& [program, arguments] : starts) {
+    const auto outcome = runner_.Run(program, arguments);
+    EXPECT_EQ(outcome.start_error, 0) << program;
+    EXPECT_EQ(outcome.exit_code, 128 + SIGTERM) << program;  // a failed run of its row
+    EXPECT_EQ(outcome.timed_out_after, 1) << program;
+  }
 }
 
 TEST_F(CommandRunnerTest, EmptyArgumentTextIsStillOneArgument) {
@@ -106,6 +113,7 @@ TEST_F(CommandRunnerTest, ChildExitCodeIsKept) {
   const auto killed = runner_.Run(comspec, "/c x");
   EXPECT_EQ(killed.start_error, 0);
   EXPECT_EQ(killed.exit_code, 128 + SIGTERM);
+  EXPECT_EQ(killed.timed_out_after, 0) << "a signal of its own is no time limit";
 }
 
 TEST_F(CommandRunnerTest, ProgramThatCannotStartGivesItsDosError) {

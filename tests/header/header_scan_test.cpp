@@ -9,6 +9,7 @@
 #include "archive/command_table.h"
 #include "dos/dir_search.h"
 #include "header_test_env.h"
+#include "text/exit_codes.h"
 
 namespace kalvrex {
 namespace {
@@ -86,6 +87,36 @@ TEST_F(HeaderScanTest, ArchiveWithItsOwnDescription) {
         << c.overwrite_diz;
     EXPECT_TRUE(Bbs().starts_with(c.bbs_start)) << c.overwrite_diz << Bbs();
     EXPECT_FALSE(Exists("PACK.HDR"));
+  }
+}
+
+// An archive its archiver fails to add to is kept as it came: files.bbs
+// back to its bytes before (the archive's own description was listed
+// first), its header there for a later run, no intent record left, and
+// the scan owes 7.
+TEST_F(HeaderScanTest, AnArchiveTheArchiverFailsOnIsKeptWithItsHeaderAndNoListing) {
+  const std::string older = "OLD.ZIP     older\r\n";
+  const std::string kept =
+      Cat("Файл "_cp, "PACK.ZIP", " оставлен: архиватор вернул код "_cp, "12.");
+  long kept_before = 0;
+  for (const char* overwrite_diz : {"NO", "YES"}) {
+    SCOPED_TRACE(overwrite_diz);
+    Settings.OverwriteDIZ = overwrite_diz;
+    host.files.AddFile(In("files.bbs"), older);
+    host.files.AddFile(In("PACK.HDR"), PlainHeader("PACK.ZIP"));
+    host.files.AddFile(In("PACK.ZIP"), "PK");
+    ZipCarriesDescription();
+    const auto listing = host.commands.effect;
+    host.commands.effect = [&](std::string_view program, std::string_view arguments) {
+      if (arguments.starts_with(" /c pkzip -a ")) return platform::ChildOutcome{0, 12};
+      return listing(program, arguments);
+    };
+    EXPECT_EQ(ScanHeaderDir("/in/"), exit_code::kFileKept);
+    EXPECT_EQ(Bbs(), older);
+    EXPECT_TRUE(Exists("PACK.HDR"));
+    EXPECT_EQ(host.files.Contents(In("PACK.ZIP")), "PK");
+    EXPECT_FALSE(Exists("kalvrex.int"));
+    EXPECT_EQ(Logged(kept), ++kept_before);
   }
 }
 

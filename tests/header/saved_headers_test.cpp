@@ -8,6 +8,7 @@
 #include "archive/command_table.h"
 #include "header_test_env.h"
 #include "keyfile/keyword_file.h"
+#include "text/exit_codes.h"
 
 namespace kalvrex {
 namespace {
@@ -90,6 +91,23 @@ TEST_F(SavedHeadersTest, RecordIsRoutedDescribedListedThenPacked) {
   EXPECT_TRUE(listed_before_packing);
   EXPECT_TRUE(host.files.Contents("/d/R50/files.bbs").starts_with("NEWS.RAR    Weekly news\r\n"));
   EXPECT_EQ(host.files.CurrentDir(), "/home");
+}
+
+// The entry written before packing is taken back when the adding row
+// fails: files.bbs as it was, the archive untouched, no intent record, 7.
+TEST_F(SavedHeadersTest, AnArchiveTheArchiverFailsOnHasItsEntryTakenBack) {
+  const std::string older = "OLD.ZIP     older\r\n";
+  host.files.AddFile("/d/R50/files.bbs", older);
+  host.files.AddFile("/d/R50/PACK.ZIP", "PK");
+  host.commands.effect = [&](std::string_view, std::string_view arguments) {
+    return platform::ChildOutcome{0, arguments.starts_with(" /c pkzip -a ") ? 4 : 0};
+  };
+  EXPECT_EQ(Walk("Area:   R50.FILES\r\nSubj:   Tools\r\nFile:   PACK.ZIP\r\n"),
+            exit_code::kFileKept);
+  EXPECT_EQ(host.files.Contents("/d/R50/files.bbs"), older);
+  EXPECT_EQ(host.files.Contents("/d/R50/PACK.ZIP"), "PK");
+  EXPECT_FALSE(host.files.Exists("/d/R50/kalvrex.int"));
+  EXPECT_EQ(Logged(Cat("Файл "_cp, "PACK.ZIP", " оставлен: архиватор вернул код "_cp, "4.")), 1);
 }
 
 TEST_F(SavedHeadersTest, FileWithoutRecordsEndsTheRunWithFive) {
