@@ -3,6 +3,7 @@
 // not the kit's own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "e2e_support.h"
@@ -115,7 +116,9 @@ TEST_F(KitScanTest, OlderArchiveWithAnotherFileOfTheSameNameKeepsTheNewFile) {
   EXPECT_EQ(Output(in, "bsdtar -xOf NEWS.rar NEWS.TXT"), "last week's news");
 }
 
-TEST_F(KitScanTest, DamagedEmptyOrFalseArchivesAreDescribedAndKeptAsReceived) {
+// No archiver can add to them: each is kept as it came, unlisted, its
+// header there for the sysop, and the run owes 7.
+TEST_F(KitScanTest, DamagedEmptyOrFalseArchivesAreKeptAsReceivedWithTheirHeaders) {
   const fs::path make = t.Dir("make");
   WriteFile(make / "DOC.TXT", std::string(4000, 'd'));
   ASSERT_EQ(Sh(make, "zip -q CUT.ZIP DOC.TXT"), 0);
@@ -132,12 +135,17 @@ TEST_F(KitScanTest, DamagedEmptyOrFalseArchivesAreDescribedAndKeptAsReceived) {
     WriteFile(in / (name.substr(0, name.find('.')) + ".HDR"), Header("Received " + name, name));
   }
   const RunResult r = Scan();
-  ASSERT_EQ(r.exit_code, 0) << r.console;
-  const std::string bbs = Cp866ToUtf8ByIconv(ReadFile(in / "files.bbs"));
+  ASSERT_EQ(r.exit_code, 7) << r.console;
+  const std::vector<std::string> log = LogLinesUtf8(t.home() / "kalvrex.log");
   for (const auto& [name, bytes] : received) {
     EXPECT_EQ(ReadFile(in / name), bytes) << name << " must stay as it came";
-    EXPECT_NE(bbs.find(ListedName(name) + "Received " + name), std::string::npos) << name;
+    EXPECT_TRUE(fs::exists(in / (name.substr(0, name.find('.')) + ".HDR"))) << name;
+    EXPECT_EQ(
+        std::count(log.begin(), log.end(), "Файл " + name + " оставлен: архиватор вернул код 1."),
+        1)
+        << name;
   }
+  EXPECT_FALSE(fs::exists(in / "files.bbs")) << "nothing listed";
 }
 
 // Archives the RAR archiver made in its own (RAR 5) format get the

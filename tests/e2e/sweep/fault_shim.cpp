@@ -6,6 +6,11 @@
 //   KALVREX_FAULT_KILL_AT=N   kill at the Nth event
 //   KALVREX_FAULT_FULL_AT=N   the Nth write to a file fails with ENOSPC, and
 //                             every later one, as on a disk that is full
+//   KALVREX_FAULT_FULL_CHILDREN=1  every write to a regular file by any
+//                             other process (the kit's programs, their back
+//                             ends) fails with ENOSPC: the disk is full for
+//                             the archivers, while the program's own small
+//                             writes still go through
 //   KALVREX_FAULT_COUNT=FILE  write the numbers of events and of writes to
 //                             FILE at exit
 //   KALVREX_FAULT_TRACE=FILE  record every call of every process, the kit's
@@ -36,11 +41,19 @@ long kill_at = 0;
 long full_at = 0;
 long events = 0;
 long writes = 0;
+bool full_for_children = false;
 const char* count_file = nullptr;
 
 template <typename F>
 F Next(const char* name) {
   return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+// A child's write that the full disk refuses.
+bool RefusedAsFull(int fd) {
+  if (!full_for_children || counting) return false;
+  struct stat st {};
+  return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 void Event() {
@@ -89,6 +102,10 @@ int MadeTemp(const char* name, char* pattern, Args... args) {
 
 template <typename Offset>
 ssize_t WriteAt(const char* name, int fd, const void* buffer, size_t size, Offset offset) {
+  if (RefusedAsFull(fd)) {
+    errno = ENOSPC;
+    return -1;
+  }
   const bool traced = trace::WriteStart(fd) >= 0;
   const ssize_t written =
       Next<ssize_t (*)(int, const void*, size_t, Offset)>(name)(fd, buffer, size, offset);
@@ -127,6 +144,7 @@ __attribute__((constructor)) void Start(int argc, char** argv) {
   counting = strcmp(program_invocation_short_name, "kalvrex") == 0;
   if (const char* at = getenv("KALVREX_FAULT_KILL_AT")) kill_at = strtol(at, nullptr, 10);
   if (const char* at = getenv("KALVREX_FAULT_FULL_AT")) full_at = strtol(at, nullptr, 10);
+  full_for_children = getenv("KALVREX_FAULT_FULL_CHILDREN") != nullptr;
   count_file = getenv("KALVREX_FAULT_COUNT");
   trace::Start(argc, argv);
 }
@@ -146,7 +164,7 @@ extern "C" {
 ssize_t write(int fd, const void* buffer, size_t size) {
   if (fd > 2) {
     Event();
-    if (counting && ++writes >= full_at && full_at > 0) {
+    if ((counting && ++writes >= full_at && full_at > 0) || RefusedAsFull(fd)) {
       errno = ENOSPC;
       return -1;
     }
