@@ -34,7 +34,7 @@ inline constexpr std::array<ExitCodeRow, 8> kExitCodes = {{
     {exit_code::kNotOpened,
      "a header or the saved-headers file cannot be opened, or the latter holds no record"},
     {exit_code::kBadHeader, "a header has no File: line, or names a refused file"},
-    {exit_code::kFileKept, "a file was kept because its archive could not be made"},
+    {exit_code::kFileKept, "a file was kept because its archive could not be made or added to"},
 }};
 
 }  // namespace kalvrex

@@ -27,7 +27,7 @@ TEST(SysopE2e, HelpAndVersionGoToStandardOutputAndTouchNoLog) {
     std::string says;
   } cases[] = {
       {"--help", "Usage: kalvrex [FILE] [/f | /h]"},
-      {"--help", "  7  a file was kept because its archive could not be made"},
+      {"--help", "  7  a file was kept because its archive could not be made or added to"},
       {"--version", "kalvrex 1.2.2\n"},
   };
   for (const auto& c : cases) {

@@ -67,9 +67,10 @@ class SmallDisk {
   std::string why_;
 };
 
-// Exit codes a run may end with on a full disk: done (the archivers failed
-// and the files stayed), the log could not be made, a file kept unpacked, or
-// the unchecked-I/O stop of a write that could not be completed.
+// Exit codes a run may end with on a full disk: done (room enough for all of
+// it), the log could not be made, a file kept (an archiver that failed, its
+// archive as it came), or the unchecked-I/O stop of a write that could not
+// be completed.
 const std::set<int> kFullDiskCodes = {0, 1, 7, 101};
 
 class DiskFullSweep : public ::testing::TestWithParam<int> {};
