@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds the program and runs it on a fresh copy of the bundled example node
-# (examples/): first the setup check, then the scan and the saved-headers walk.
+# Builds the program and its kit (not the tests) and runs it on a fresh copy
+# of the bundled example node (examples/): first the setup check, then the
+# scan and the saved-headers walk.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja >/dev/null
-cmake --build build -j "$(nproc)"
+cmake --build build -j "$(nproc)" --target kalvrex kalvrex_kit
 
 work=$PWD/build/example-run
 rm -rf "$work"

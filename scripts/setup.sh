@@ -18,6 +18,7 @@ packages=(
   7zip                 # 7zz, independent LZH / ARJ reader in tests
   util-linux           # setpriv, for tests that run as an unprivileged user
   dpkg-dev             # dpkg-shlibdeps, for the Debian package (scripts/package.sh)
+  lintian              # the package test: Debian's checks of the .deb
   tmux                 # the test that looks at a run in a real terminal
   man-db               # man -l, to render the man page
   clang-14 libclang-rt-14-dev   # fuzz/: libFuzzer with the sanitizers
