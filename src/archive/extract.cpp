@@ -28,7 +28,8 @@ int OpenDescription(platform::FileHandle* handle) {
   return dos::OpenDosFile(kDescription, platform::OpenMode::kReadWrite, handle);
 }
 
-void DeleteDescription() { platform::StopOnError(dos::EraseDosFile(kDescription), kWhere); }
+// A directory that refuses the erase is left, not the run.
+void DeleteDescription() { platform::StopOrLeaveOnError(dos::EraseDosFile(kDescription), kWhere); }
 
 // A description left by the previous header must never pass for this one's.
 void RemoveOldDescription() {

@@ -4,7 +4,10 @@
 #include <string>
 
 #include "archive/archive_kind.h"
+#include "dos/dos_file.h"
 #include "dos/text_file.h"
+#include "platform/dos_error.h"
+#include "platform/host.h"
 #include "platform/run_stop.h"
 #include "run/run_log.h"
 #include "run/settings.h"
@@ -53,11 +56,20 @@ std::uint64_t WriteEntry(dos::TextFile& bbs, const std::string& entry) {
   return length;
 }
 
-// files.bbs open for appending, made when there is none yet.
-dos::TextFile OpenListForAppend() {
+// files.bbs open for appending, made when there is none yet: 0 or the
+// DOS error of the create.
+int OpenListForAppend(dos::TextFile* bbs) {
+  if (dos::AppendText("files.bbs", bbs) == 0) return 0;
+  return dos::CreateText("files.bbs", bbs);
+}
+
+// A list refused for want of permission leaves the directory; the open
+// description is closed first, as the walk goes on.
+dos::TextFile OpenListOrLeave(dos::TextFile* diz) {
   dos::TextFile bbs;
-  if (dos::AppendText("files.bbs", &bbs) != 0) {
-    platform::StopOnError(dos::CreateText("files.bbs", &bbs), kWhere);
+  if (const int error = OpenListForAppend(&bbs)) {
+    if (diz != nullptr && diz->handle != platform::kNoFile) dos::CloseText(*diz);
+    platform::IoStopOrLeave(error, kWhere);
   }
   return bbs;
 }
@@ -93,7 +105,7 @@ std::uint64_t AppendFilesBbs(Text<100> value) {
   if (dos::OpenText("file_id.diz", &diz) != 0) {
     LogLine("ERROR: Hе могу откpыть file_id.diz пpи создании files.bbs"_cp);
   }
-  dos::TextFile bbs = OpenListForAppend();
+  dos::TextFile bbs = OpenListOrLeave(&diz);
 
   const std::string entry = BuildEntry(diz, name);
   const std::uint64_t length = WriteEntry(bbs, entry);
@@ -112,10 +124,18 @@ std::optional<std::string> EntryFromDescription(Text<100> value) {
 
 std::uint64_t AppendEntry(Text<100> value, std::string_view entry) {
   LogLine(Cat("Записываю в files.bbs описание файла "_cp, UsedName(value)));
-  dos::TextFile bbs = OpenListForAppend();
+  dos::TextFile bbs = OpenListOrLeave(nullptr);
   const std::uint64_t length = WriteEntry(bbs, std::string(entry));
   platform::StopOnError(dos::CloseText(bbs), kWhere);
   return length;
+}
+
+void CheckFilesBbsWritable() {
+  platform::FileHandle handle = platform::kNoFile;
+  const int error = dos::OpenDosFile("files.bbs", platform::OpenMode::kReadWrite, &handle);
+  if (error == 0) platform::StopOnError(platform::HostFiles().Close(handle), kWhere);
+  // Not there yet: made by the append, in a directory just written to.
+  if (error == platform::kDosAccessDenied) platform::IoStopOrLeave(error, kWhere);
 }
 
 std::uint64_t FilesBbsAppendLength() {

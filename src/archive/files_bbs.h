@@ -20,7 +20,8 @@ ListedName ArchiveNameFor(Text<100> name);
 // Appends the entry of file NAME (of which the part UsedName gives is used),
 // built from file_id.diz, to files.bbs in one write, on a fresh line.
 // Returns the length files.bbs had before, for CutFilesBbs. A write that
-// fails cuts files.bbs back, then stops the run.
+// fails cuts files.bbs back, then stops the run; a files.bbs refused for
+// want of permission leaves the directory (platform::DirectoryLeft).
 std::uint64_t AppendFilesBbs(Text<100> name);
 // Takes back the entry that AppendFilesBbs appended: its file was kept.
 void CutFilesBbs(std::uint64_t length);
@@ -33,6 +34,10 @@ std::optional<std::string> EntryFromDescription(Text<100> name);
 // Appends an entry built before, as AppendFilesBbs appends one: logged,
 // in one write, on a fresh line. Returns files.bbs's length before.
 std::uint64_t AppendEntry(Text<100> name, std::string_view entry);
+// Leaves the directory, as the append would, when files.bbs is there but
+// refused for writing; changes nothing. Asked before a header's first
+// write, so such a directory keeps its files, headers and list as they were.
+void CheckFilesBbsWritable();
 // Where the next entry will begin (after a closing Ctrl-Z is cut), told
 // without changing files.bbs; 0 when there is none.
 std::uint64_t FilesBbsAppendLength();

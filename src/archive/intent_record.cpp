@@ -73,7 +73,8 @@ void WriteIntentRecord(const IntentRecord& record) {
   const std::string final_path = OwnPath(kIntentRecordName);
   platform::FileSystem& files = platform::HostFiles();
   platform::FileHandle handle = platform::kNoFile;
-  platform::StopOnError(files.Open(scratch, platform::OpenMode::kCreate, &handle), kWhere);
+  // A directory that refuses its first new file is left, not the run.
+  platform::StopOrLeaveOnError(files.Open(scratch, platform::OpenMode::kCreate, &handle), kWhere);
   const int written = files.Write(handle, text);
   const int synced = written == 0 ? files.Sync(handle) : written;
   const int closed = files.Close(handle);

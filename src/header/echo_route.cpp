@@ -5,9 +5,9 @@
 #include "archive/run_command.h"
 #include "dos/dos_path.h"
 #include "dos/run_locks.h"
+#include "header/walk_dir.h"
 #include "keyfile/box_line.h"
 #include "keyfile/keyword_file.h"
-#include "platform/run_stop.h"
 #include "run/run_context.h"
 #include "run/run_log.h"
 #include "run/settings.h"
@@ -54,19 +54,27 @@ Text<100> EchoDirOf(const Text<100>& box_line, const Text<100>& tag,
 
 }  // namespace
 
-void EnterEchoDir(Text<100> area_tag, Text<12> keyword_file_name) {
+EchoRoute RouteEchoArea(Text<100> area_tag, Text<12> keyword_file_name) {
   const std::optional<Text<100>> box_line = FindBoxLine(area_tag, keyword_file_name);
   // An area without a filebox line goes where the scan's fallback goes.
   Text<100> dir = box_line ? EchoDirOf(*box_line, area_tag, keyword_file_name)
                            : (IsYes(Settings.UseAUUEcfg) ? OutDir : Settings.MainBox);
   AddBackslash(dir);
   TrimLeft(dir);
+  return {area_tag, dir};
+}
+
+int EnterEchoDir(const EchoRoute& route) {
   // The area is locked before the copy writes into it.
-  LockWorkDir(dir);
+  LockWorkDir(route.dir);
   // The interpreter's word on the copy is discarded, as is its result.
-  RunCommand(ComSpec(), Cat("/c copy ", HomeDir, "file_id.diz ", dir, "file_id.diz >nul"));
-  LogLine(Cat("Переход в каталог эхи: "_cp, "\"", area_tag, "\"", " - ", dir));
-  platform::StopOnError(EnterWorkDir(dir), "EnterEchoDir");
+  RunCommand(ComSpec(), Cat("/c copy ", HomeDir, "file_id.diz ", route.dir, "file_id.diz >nul"));
+  LogLine(Cat("Переход в каталог эхи: "_cp, "\"", route.tag, "\"", " - ", route.dir));
+  return EnterWalkDir(route.dir);
+}
+
+int EnterEchoDir(Text<100> area_tag, Text<12> keyword_file_name) {
+  return EnterEchoDir(RouteEchoArea(area_tag, keyword_file_name));
 }
 
 }  // namespace kalvrex

@@ -2,6 +2,7 @@
 
 #include "dos/text_file.h"
 #include "header/header_lines.h"
+#include "platform/dos_error.h"
 #include "platform/run_stop.h"
 #include "run/run_log.h"
 #include "run/settings.h"
@@ -56,7 +57,11 @@ Text<100> WriteDescription(std::string_view header_name, Text<100> from_text, Te
   dos::TextFile header;
   if (dos::OpenText(header_name, &header) != 0) FailHdrOpen();
   dos::TextFile diz;
-  if (dos::CreateText("file_id.diz", &diz) != 0) FailDizCreate();
+  if (const int error = dos::CreateText("file_id.diz", &diz)) {
+    // The walk may go on elsewhere: the header is not left open.
+    dos::CloseText(header);
+    FailDizCreateInWorkDir(error);
+  }
   Text<255> line;
   // Each test sees the line as the test before it left it.
   while (NextLine(header, line, "WriteDescription")) {
@@ -87,9 +92,23 @@ void FailHdrOpen() {
   platform::EndRun(exit_code::kNoDescription);
 }
 
-void FailDizCreate() {
+namespace {
+
+void ReportDizCreate() {
   ConsoleLine("ERROR : Не могу создать file_id.diz"_cp);
   LogLine("ERROR :Не могу создать file_id.diz"_cp);
+}
+
+}  // namespace
+
+void FailDizCreate() {
+  ReportDizCreate();
+  platform::EndRun(exit_code::kNoDescription);
+}
+
+void FailDizCreateInWorkDir(int dos_error) {
+  ReportDizCreate();
+  if (dos_error == platform::kDosAccessDenied) platform::LeaveDirectory(exit_code::kNoDescription);
   platform::EndRun(exit_code::kNoDescription);
 }
 

@@ -25,5 +25,9 @@ Text<100> WriteDescription(std::string_view header_name, Text<100> from_text, Te
 
 [[noreturn]] void FailHdrOpen();
 [[noreturn]] void FailDizCreate();
+// The same for file_id.diz in a walk's directory: one refused for want of
+// permission (DOS error 5) leaves that directory with exit code 3, and the
+// walk goes on with the next; any other failure ends the run.
+[[noreturn]] void FailDizCreateInWorkDir(int dos_error);
 
 }  // namespace kalvrex

@@ -15,8 +15,8 @@
 #include "header/header_file.h"
 #include "header/refused_name.h"
 #include "header/unfinished_work.h"
+#include "header/walk_dir.h"
 #include "platform/run_stop.h"
-#include "run/run_context.h"
 #include "run/run_log.h"
 #include "run/settings.h"
 #include "text/cp866.h"
@@ -25,13 +25,6 @@
 namespace kalvrex {
 
 namespace {
-
-[[noreturn]] void FailEnterDir(const Text<100>& dir) {
-  const std::string message = Cat("ERROR : Не могу перейти в каталог : "_cp, dir);
-  LogLine(message);
-  ConsoleLine(message);
-  platform::EndRun(exit_code::kDirNotEntered);
-}
 
 void EraseHeader(const std::string& header_name) {
   if (dos::EraseDosFile(header_name) != 0) {
@@ -69,6 +62,9 @@ int ProcessHeader(const std::string& header_name) {
   Text<100> file = file_line.name;
   HeldLease lease;
   if (const std::optional<int> end = WhyNotProcessed(file, header_name, lease)) return *end;
+  // The file may go before it is listed: a list it cannot be written to
+  // leaves the directory before anything is written or lost.
+  CheckFilesBbsWritable();
   PendingIntent intent;
   if (MayListOwnDescription(file)) {
     intent.Write(IntentFor(header_name, file, FilesBbsAppendLength(), ""));
@@ -118,15 +114,20 @@ int ProcessHeader(const std::string& header_name) {
 }  // namespace
 
 int ScanHeaderDir(Text<100> dir) {
-  if (EnterWorkDir(dir) != 0) FailEnterDir(dir);
-  FinishUnfinishedWork();
-  // A search that fails, or finds nothing, ends the scan without a word.
-  std::vector<std::string> header_names;
-  dos::FindHeaderFiles(&header_names);
+  if (const int not_entered = EnterWalkDir(dir)) return not_entered;
   int first_problem = 0;
-  for (const std::string& header_name : header_names) {
-    const int problem = ProcessHeader(header_name);
-    if (first_problem == 0) first_problem = problem;
+  try {
+    FinishUnfinishedWork();
+    // A search that fails, or finds nothing, ends the scan without a word.
+    std::vector<std::string> header_names;
+    dos::FindHeaderFiles(&header_names);
+    for (const std::string& header_name : header_names) {
+      const int problem = ProcessHeader(header_name);
+      if (first_problem == 0) first_problem = problem;
+    }
+  } catch (const platform::DirectoryLeft& left) {
+    // Reported where it failed; the headers from there on wait, as they are.
+    if (first_problem == 0) first_problem = left.exit_code;
   }
   return first_problem;
 }

@@ -15,6 +15,7 @@
 #include "header/header_lines.h"
 #include "header/refused_name.h"
 #include "header/unfinished_work.h"
+#include "header/walk_dir.h"
 #include "platform/run_stop.h"
 #include "run/run_context.h"
 #include "run/run_log.h"
@@ -41,6 +42,9 @@ struct SavedWalk {
   std::uint64_t found_count = 0;
   Text<255> saved_name;   // named in the log line of a record that waits
   int first_problem = 0;  // the exit code the run owes, of the first record
+  // Areas that could not be entered or written to: their later records
+  // wait for a later run with the rest of the directory.
+  LeftDirs left_dirs;
 };
 
 void NoteProblem(SavedWalk& walk, int problem) {
@@ -49,19 +53,19 @@ void NoteProblem(SavedWalk& walk, int problem) {
 
 void GoTo(std::string_view dir) { platform::StopOnError(EnterWorkDir(dir), kWhere); }
 
-void EnterRecordArea(const SavedWalk& walk) {
+// The record's area, found with the keyword file's directory current.
+EchoRoute RouteRecord(const SavedWalk& walk) {
   if (IsYes(Settings.UseAUUEcfg)) {
     GoTo(Settings.AUUEPath);
-    EnterEchoDir(walk.area_tag, "autouue.cfg");
-  } else {
-    GoTo(HomeDir);
-    EnterEchoDir(walk.area_tag, "kalvrex.cfg");
+    return RouteEchoArea(walk.area_tag, "autouue.cfg");
   }
+  GoTo(HomeDir);
+  return RouteEchoArea(walk.area_tag, "kalvrex.cfg");
 }
 
 void WriteRecordDescription(const SavedWalk& walk) {
   dos::TextFile diz;
-  platform::StopOnError(dos::CreateText("file_id.diz", &diz), kWhere);
+  platform::StopOrLeaveOnError(dos::CreateText("file_id.diz", &diz), kWhere);
   platform::StopOnError(dos::WriteLine(diz, walk.subject), kWhere);
   if (IsYes(Settings.WriteFr)) platform::StopOnError(dos::WriteLine(diz, walk.area_line), kWhere);
   platform::StopOnError(dos::CloseText(diz), kWhere);
@@ -78,6 +82,8 @@ void HandleRoutedRecord(SavedWalk& walk) {
     return;
   }
   LeaseAtErase at_erase{lease.handle(), walk.saved_name.view()};
+  // A list that cannot be written leaves the area before anything is.
+  CheckFilesBbsWritable();
   // Each write below is preceded by the record's intent: a rerun after a
   // kill finishes it or takes it back (the saved-headers file is read again).
   PendingIntent intent;
@@ -103,6 +109,24 @@ void HandleRoutedRecord(SavedWalk& walk) {
   intent.Done(0);
 }
 
+// The record in its area. An area that cannot be entered, or refuses a
+// write for want of permission, is reported once and left with the rest of
+// its records for a later run.
+void WorkInArea(SavedWalk& walk, const EchoRoute& route) {
+  if (const int not_entered = EnterEchoDir(route)) {
+    walk.left_dirs.Add(route.dir.view());
+    NoteProblem(walk, not_entered);
+    return;
+  }
+  try {
+    FinishUnfinishedWork();
+    HandleRoutedRecord(walk);
+  } catch (const platform::DirectoryLeft& left) {
+    walk.left_dirs.Add(route.dir.view());
+    NoteProblem(walk, left.exit_code);
+  }
+}
+
 void ProcessRecord(SavedWalk& walk) {
   const DescribedName used = UsedName(walk.file_name);
   if (IsRefusedFileName(used.view())) {
@@ -110,9 +134,9 @@ void ProcessRecord(SavedWalk& walk) {
     NoteProblem(walk, exit_code::kBadHeader);
     return;
   }
-  EnterRecordArea(walk);
-  FinishUnfinishedWork();
-  HandleRoutedRecord(walk);
+  const EchoRoute route = RouteRecord(walk);
+  // A left area is not tried again by this walk: one message is enough.
+  if (!walk.left_dirs.Holds(route.dir.view())) WorkInArea(walk, route);
   GoTo(HomeDir);
 }
 

@@ -2,17 +2,34 @@
 
 #include <string>
 
+#include "platform/dos_error.h"
 #include "platform/host.h"
 
 namespace kalvrex::platform {
 
-void EndRun(int exit_code) { throw RunEnded{exit_code}; }
+namespace {
 
-void IoStop(int dos_error, std::string_view location) {
+void ShowStopLine(int dos_error, std::string_view location) {
   std::string line = "Runtime error " + std::to_string(dos_error) + " at ";
   line += location;
   line += '.';
   HostConsole().WriteLine(line);
+}
+
+}  // namespace
+
+void EndRun(int exit_code) { throw RunEnded{exit_code}; }
+
+void LeaveDirectory(int exit_code) { throw DirectoryLeft{{exit_code}}; }
+
+void IoStop(int dos_error, std::string_view location) {
+  ShowStopLine(dos_error, location);
+  EndRun(dos_error);
+}
+
+void IoStopOrLeave(int dos_error, std::string_view location) {
+  ShowStopLine(dos_error, location);
+  if (dos_error == kDosAccessDenied) LeaveDirectory(dos_error);
   EndRun(dos_error);
 }
 

@@ -12,8 +12,8 @@
 namespace kalvrex {
 namespace {
 
-using fakes::ExitCodeOf;
 using testing_header::HeaderTest;
+using testing_header::Lines;
 
 class EchoRouteTest : public HeaderTest {
  protected:
@@ -240,24 +240,25 @@ TEST_F(EchoRouteTest, CopyRunsThroughComSpec) {
   EXPECT_EQ(host.commands.calls.at(0).program, "/bin/recording-interpreter");
 }
 
-TEST_F(EchoRouteTest, DirectoryThatCannotBeEnteredStopsTheRunAfterCopyAndLog) {
-  struct Case {
-    const char* line;
-    int exit_code;
-  };
-  const Case cases[] = {
-      {"filebox AREA d:\\missing", 3},
-      {"filebox AREA q:\\files", 15},
-  };
-  for (const Case& c : cases) {
-    UseKeywordFile("kalvrex.cfg", {c.line});
+// Missing, or on an unmapped drive: the copy is tried and the move logged,
+// then the directory is reported and the walk owes 4; the run goes on from
+// the directory it was in.
+TEST_F(EchoRouteTest, DirectoryThatCannotBeEnteredIsReportedWithFour) {
+  const char* const lines[] = {"filebox AREA d:\\missing", "filebox AREA q:\\files"};
+  for (const char* line : lines) {
+    UseKeywordFile("kalvrex.cfg", {line});
+    const std::string before = host.files.CurrentDir();
     host.commands.calls.clear();
-    EXPECT_EQ(ExitCodeOf([] { EnterEchoDir("AREA", "kalvrex.cfg"); }), c.exit_code) << c.line;
-    EXPECT_EQ(host.commands.calls.size(), 1u) << c.line;
-    EXPECT_TRUE(LogLines().back().starts_with("Переход в каталог эхи: "_cp)) << c.line;
-    EXPECT_TRUE(host.console.lines().back().text.starts_with(
-        Cat("Runtime error ", std::to_string(c.exit_code), " at ")))
-        << c.line;
+    EXPECT_EQ(EnterEchoDir("AREA", "kalvrex.cfg"), 4) << line;
+    EXPECT_EQ(host.commands.calls.size(), 1u) << line;
+    const std::string dir = RouteEchoArea("AREA", "kalvrex.cfg").dir.str();
+    const std::string message = Cat("ERROR : Не могу перейти в каталог : "_cp, dir);
+    const Lines log = LogLines();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_TRUE(log[log.size() - 2].starts_with("Переход в каталог эхи: "_cp)) << line;
+    EXPECT_EQ(log.back(), message) << line;
+    EXPECT_EQ(host.console.lines().back().text, message) << line;
+    EXPECT_EQ(host.files.CurrentDir(), before) << line;
   }
 }
 

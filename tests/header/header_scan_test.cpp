@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "archive/command_table.h"
 #include "dos/dir_search.h"
 #include "header_test_env.h"
+#include "platform/dos_error.h"
 #include "text/exit_codes.h"
 
 namespace kalvrex {
@@ -276,12 +278,84 @@ TEST_F(HeaderScanTest, FileKeptByTheDescriptionIsCheckedOnce) {
   EXPECT_FALSE(Exists("NEWS.HDR"));
 }
 
-TEST_F(HeaderScanTest, DirectoryThatCannotBeEnteredEndsTheRunWithFour) {
+TEST_F(HeaderScanTest, DirectoryThatCannotBeEnteredIsReportedWithFour) {
   host.console.SetColor(platform::kLightGrey);
-  EXPECT_EQ(ExitCodeOf([] { ScanHeaderDir("/nowhere/"); }), 4);
+  EXPECT_EQ(ScanHeaderDir("/nowhere/"), 4);
   const std::string message = Cat("ERROR : Не могу перейти в каталог : "_cp, "/nowhere/");
   EXPECT_EQ(ConsoleLines(), Lines{InColor(message, platform::kLightGrey)});
   EXPECT_EQ(LogLines(), Lines{message});
+}
+
+// A directory that refuses file_id.diz or files.bbs for want of
+// permission is reported once and left as it is: every header and file in
+// place, no archiver started, nothing recorded. The scan returns what the
+// run owes instead of ending it.
+TEST_F(HeaderScanTest, DirectoryRefusingItsWritesIsLeftAsItIs) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& dir)> spoil;
+    int owed;
+    std::string message;
+  };
+  const std::string diz_refused(Cat("ERROR : Не могу создать file_id.diz"_cp));
+  const std::string bbs_refused = "Runtime error 5 at AppendFilesBbs.";
+  const Case cases[] = {
+      {"read-only file_id.diz",
+       [&](const std::string& dir) {
+         host.files.AddFile(dir + "/file_id.diz", "old\r\n");
+         host.files.SetReadOnly(dir + "/file_id.diz", true);
+       },
+       3, diz_refused},
+      {"no new file_id.diz allowed",
+       [&](const std::string& dir) {
+         host.files.FailOpen(dir + "/file_id.diz", platform::kDosAccessDenied);
+       },
+       3, diz_refused},
+      {"read-only files.bbs",
+       [&](const std::string& dir) {
+         host.files.AddFile(dir + "/files.bbs", "OLD.RAR     old\r\n");
+         host.files.SetReadOnly(dir + "/files.bbs", true);
+       },
+       5, bbs_refused},
+      {"files.bbs a directory",
+       [&](const std::string& dir) { host.files.AddDir(dir + "/files.bbs"); }, 5, bbs_refused},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dir = "/area" + std::to_string(++n);
+    host.files.AddDir(dir);
+    for (const char* name : {"A", "B"}) {
+      host.files.AddFile(dir + "/" + name + ".HDR", PlainHeader(std::string(name) + ".TXT"));
+      host.files.AddFile(dir + "/" + name + ".TXT", "bytes");
+    }
+    c.spoil(dir);
+    const std::vector<std::string> before = host.files.Names(dir);
+    const std::string bbs_before =
+        host.files.IsDir(dir + "/files.bbs") ? "" : host.files.Contents(dir + "/files.bbs");
+    host.commands.calls.clear();
+    const std::size_t shown_before = host.console.lines().size();
+    EXPECT_EQ(ScanHeaderDir(dir + "/"), c.owed);
+    EXPECT_EQ(host.files.Names(dir), before);
+    if (!host.files.IsDir(dir + "/files.bbs")) {
+      EXPECT_EQ(host.files.Contents(dir + "/files.bbs"), bbs_before);
+    }
+    EXPECT_TRUE(host.commands.calls.empty());
+    const auto& shown = host.console.lines();
+    EXPECT_EQ(std::count_if(shown.begin() + static_cast<std::ptrdiff_t>(shown_before), shown.end(),
+                            [&](const auto& line) { return line.text == c.message; }),
+              1);
+    EXPECT_EQ(host.files.CurrentDir(), dir);
+  }
+}
+
+// Only want of permission leaves a directory: a file_id.diz that cannot be
+// made for another reason, as on a full disk, still ends the run.
+TEST_F(HeaderScanTest, DescriptionNotMadeForAnotherReasonStillEndsTheRun) {
+  AddPlain("NEWS.HDR", "NEWS.TXT");
+  host.files.FailOpen(In("file_id.diz"), platform::kDosDiskWrite);
+  EXPECT_EQ(ExitCodeOf([] { ScanHeaderDir("/in/"); }), 3);
+  EXPECT_TRUE(Exists("NEWS.HDR"));
 }
 
 TEST_F(HeaderScanTest, DirectoryWithoutHeadersIsLeftCurrentWithoutAWord) {

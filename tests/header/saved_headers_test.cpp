@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "archive/command_table.h"
 #include "header_test_env.h"
 #include "keyfile/keyword_file.h"
+#include "platform/dos_error.h"
 #include "text/exit_codes.h"
 
 namespace kalvrex {
@@ -227,6 +230,80 @@ TEST_F(SavedHeadersTest, RecordWithARefusedNameIsNeitherRoutedNorWritten) {
     EXPECT_EQ(Logged(Cat("ERROR : Недопустимое имя файла : "_cp, name)), 1) << name;
   }
   EXPECT_EQ(host.files.CurrentDir(), "/home");
+}
+
+// One bad area: its first record is reported, with the code the run then
+// owes; its later records wait with it for a later run, neither copied to
+// nor reported again; the records of another area, before and after, are
+// all worked.
+TEST_F(SavedHeadersTest, ABadAreaIsLeftOnceAndTheOthersAreWorked) {
+  struct Case {
+    const char* what;
+    std::string r50_dir;   // the filebox line's directory
+    const char* area_dir;  // as the walk reads it
+    std::function<void()> spoil;
+    int owed;
+    std::string message;
+  };
+  const std::string diz_refused = "Runtime error 5 at ProcessSavedHeaders.";
+  const Case cases[] = {
+      {"area directory missing", "d:\\gone", "D:\\GONE\\", [] {}, 4,
+       Cat("ERROR : Не могу перейти в каталог : "_cp, "D:\\GONE\\")},
+      {"area on an unmapped drive", "q:\\r50", "Q:\\R50\\", [] {}, 4,
+       Cat("ERROR : Не могу перейти в каталог : "_cp, "Q:\\R50\\")},
+      {"read-only file_id.diz", "d:\\r50", "D:\\R50\\",
+       [&] {
+         host.files.AddFile("/d/R50/file_id.diz", "old\r\n");
+         host.files.SetReadOnly("/d/R50/file_id.diz", true);
+       },
+       5, diz_refused},
+      {"no new file allowed", "d:\\r50", "D:\\R50\\",
+       [&] { host.files.FailOpen("/d/R50/file_id.diz", platform::kDosAccessDenied); }, 5,
+       diz_refused},
+      {"read-only files.bbs", "d:\\r50", "D:\\R50\\",
+       [&] {
+         host.files.AddFile("/d/R50/files.bbs", "OLD.RAR     old\r\n");
+         host.files.SetReadOnly("/d/R50/files.bbs", true);
+       },
+       5, "Runtime error 5 at AppendFilesBbs."},
+  };
+  Settings.WriteFr = "NO";
+  const std::string saved =
+      "Area:   OTHER\r\nSubj:   first\r\nFile:   ONE.TXT\r\n"
+      "Area:   R50.FILES\r\nSubj:   bad\r\nFile:   TWO.TXT\r\n"
+      "Area:   R50.FILES\r\nSubj:   bad too\r\nFile:   THREE.TXT\r\n"
+      "Area:   OTHER\r\nSubj:   last\r\nFile:   FOUR.TXT\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* dir : {"/d/OTHER/", "/d/R50/"}) {
+      for (const std::string& name : host.files.Names(dir)) {
+        host.files.SetReadOnly(dir + name, false);
+        host.files.Remove(dir + name);
+      }
+    }
+    host.files.FailOpen("/d/R50/file_id.diz", 0);
+    host.commands.calls.clear();
+    UseKeywordFile("/home/kalvrex.cfg", "NO", c.r50_dir);
+    for (const char* name : {"ONE.TXT", "FOUR.TXT"})
+      host.files.AddFile(Cat("/d/OTHER/", name), "o");
+    for (const char* name : {"TWO.TXT", "THREE.TXT"}) host.files.AddFile(Cat("/d/R50/", name), "r");
+    c.spoil();
+    const std::vector<std::string> r50_before = host.files.Names("/d/R50");
+    const std::size_t shown_before = host.console.lines().size();
+    EXPECT_EQ(Walk(saved), c.owed);
+    const auto& shown = host.console.lines();
+    EXPECT_EQ(std::count_if(shown.begin() + static_cast<std::ptrdiff_t>(shown_before), shown.end(),
+                            [&](const auto& line) { return line.text == c.message; }),
+              1);
+    EXPECT_EQ(host.files.Names("/d/R50"), r50_before);
+    EXPECT_EQ(Archivers(), (Lines{Packed("ONE.TXT"), Packed("FOUR.TXT")}));
+    const Lines copies = CopiedTo();
+    EXPECT_EQ(std::count(copies.begin(), copies.end(), Cat(c.area_dir, "file_id.diz >nul")), 1);
+    EXPECT_EQ(host.files.Contents("/d/OTHER/files.bbs"),
+              "ONE.RAR     first\r\nFOUR.RAR    last\r\n");
+    EXPECT_FALSE(host.files.Exists("/d/OTHER/FOUR.TXT"));
+    EXPECT_EQ(host.files.CurrentDir(), "/home");
+  }
 }
 
 TEST_F(SavedHeadersTest, RoutingReadsAutouueCfgInAuuePath) {

@@ -118,24 +118,41 @@ TEST_F(UnfinishedWorkTest, TheRecordIsSyncedWholeAndAnythingElseGoes) {
   }
 }
 
-// A read-only files.bbs stops the run after the file was packed and
-// erased; once the sysop mends it, the next scan lists the file once.
+// A read-only files.bbs leaves the directory (the scan returns 5, the
+// run goes on): before the file is packed when it was so from the start,
+// after the file was packed and erased when it became so meanwhile. Once
+// the sysop mends it, the next scan lists the file once.
 TEST_F(UnfinishedWorkTest, AListThatCouldNotBeWrittenIsWrittenOnceMended) {
-  host.files.AddFile(In("files.bbs"), kOld);
-  host.files.SetReadOnly(In("files.bbs"), true);
-  host.files.AddFile(In("NEWS.TXT"), "news");
-  host.files.AddFile(In("NEWS.HDR"), "Subj:   Weekly news\r\nFile:   NEWS.TXT\r\n");
-  Settings.WriteFr = "NO";
-  EXPECT_EQ(fakes::ExitCodeOf([] { ScanHeaderDir("/in/"); }), 5);
-  EXPECT_FALSE(host.files.Exists(In("NEWS.TXT")));
-  EXPECT_TRUE(host.files.Exists(In("NEWS.HDR")));
-  host.files.SetReadOnly(In("files.bbs"), false);
-  EXPECT_EQ(ScanHeaderDir("/in/"), 0);
-  EXPECT_EQ(host.files.Contents(In("files.bbs")), std::string(kOld) + kEntry);
-  EXPECT_FALSE(host.files.Exists(In("NEWS.HDR")));
-  EXPECT_FALSE(RecordThere());
-  EXPECT_EQ(ScanHeaderDir("/in/"), 0);
-  EXPECT_EQ(host.files.Contents(In("files.bbs")), std::string(kOld) + kEntry);
+  for (const bool while_packing : {false, true}) {
+    SCOPED_TRACE(while_packing ? "made read-only while packing" : "read-only from the start");
+    host.files.AddFile(In("files.bbs"), kOld);
+    host.files.SetReadOnly(In("files.bbs"), !while_packing);
+    host.files.AddFile(In("NEWS.TXT"), "news");
+    host.files.AddFile(In("NEWS.HDR"), "Subj:   Weekly news\r\nFile:   NEWS.TXT\r\n");
+    host.commands.effect = [&](std::string_view, std::string_view arguments) {
+      PlayNewArchive(arguments);
+      if (while_packing) host.files.SetReadOnly(In("files.bbs"), true);
+      return platform::ChildOutcome{};
+    };
+    Settings.WriteFr = "NO";
+    EXPECT_EQ(ScanHeaderDir("/in/"), 5);
+    EXPECT_EQ(host.files.Exists(In("NEWS.TXT")), !while_packing);
+    EXPECT_EQ(host.files.Exists(In("NEWS.RAR")), while_packing);
+    EXPECT_TRUE(host.files.Exists(In("NEWS.HDR")));
+    EXPECT_EQ(host.files.Contents(In("files.bbs")), kOld);
+    host.files.SetReadOnly(In("files.bbs"), false);
+    host.commands.effect = [&](std::string_view, std::string_view arguments) {
+      PlayNewArchive(arguments);
+      return platform::ChildOutcome{};
+    };
+    EXPECT_EQ(ScanHeaderDir("/in/"), 0);
+    EXPECT_EQ(host.files.Contents(In("files.bbs")), std::string(kOld) + kEntry);
+    EXPECT_FALSE(host.files.Exists(In("NEWS.HDR")));
+    EXPECT_FALSE(RecordThere());
+    EXPECT_EQ(ScanHeaderDir("/in/"), 0);
+    EXPECT_EQ(host.files.Contents(In("files.bbs")), std::string(kOld) + kEntry);
+    host.files.Remove(In("NEWS.RAR"));
+  }
 }
 
 }  // namespace
