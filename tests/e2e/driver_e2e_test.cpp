@@ -176,12 +176,13 @@ TEST(DriverE2e, NameThenHScansOnlyAndNameThenFScansFirst) {
   EXPECT_EQ(log[8], "ERROR : Файл missing.txt не найден.");
 }
 
-TEST(DriverE2e, MainBoxThatCannotBeEnteredStopsWithCodeFour) {
+TEST(DriverE2e, MainBoxThatCannotBeEnteredEndsWithCodeFourAndNoSuccess) {
   TestHome t;
   WriteFile(t.home() / "kalvrex.cfg", "UseAUUEcfg NO\r\nMainBox Q:\\IN\r\n");
   const RunResult r = t.Run({"/h"});
   EXPECT_EQ(r.exit_code, 4);
   EXPECT_NE(r.console.find("ERROR : Не могу перейти в каталог : Q:\\IN\\"), std::string::npos);
+  EXPECT_EQ(r.console.find("Работа успешно завершена."), std::string::npos) << r.console;
 }
 
 TEST(DriverE2e, DriveLettersMapToTheirDirectories) {

@@ -206,8 +206,9 @@ const Row kRows[] = {
        b.Link("IN/files.bbs", "../outside.txt");
        WriteScanCase(b, "NEWS.TXT", "NEWS.TXT");
      },
-     {"/h"}, 5, "IN/NEWS.TXT", "IN/NEWS.RAR", {"outside.txt"}, "outside.txt", kBytes,
-     {"IN/NEWS.HDR"}, ""},
+     // Refused before the file is packed: the directory is left as it was.
+     {"/h"}, 5, "", "", {"outside.txt", "IN/NEWS.TXT"}, "outside.txt", kBytes, {"IN/NEWS.HDR"},
+     ""},
     // The saved-headers walk.
     {"saved: a file that has not arrived waits",
      [](const Box& b) { b.Write("home/saved.txt", Header("NEWS.TXT")); },

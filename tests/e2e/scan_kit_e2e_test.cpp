@@ -214,18 +214,20 @@ TEST(KitSavedTest, RecordsForThreeAreasEndPackedInTheirOwnDirectories) {
             "Handy tools\r\n Пришло из эхи: R50.SOFT\r\n");
 }
 
-// A files.bbs the sysop made read-only stops the run after the file was
-// packed and erased; once it is writable again, the next run lists the
-// file once, from the record the stopped run left.
+// A files.bbs the sysop made read-only leaves the directory before the
+// file is packed: nothing is erased or recorded, and the run ends with 5.
+// Once it is writable again, the next run packs and lists the file once.
 TEST_F(KitScanTest, AReadOnlyListIsWrittenOnceWhenMended) {
   WriteFile(in / "NEWS.TXT", "Weekly news\r\n");
   WriteFile(in / "NEWS.HDR", Header("Weekly news digest", "NEWS.TXT"));
   WriteFile(in / "files.bbs", "OLD.RAR     older\r\n");
   fs::permissions(in / "files.bbs", fs::perms::owner_read | fs::perms::group_read);
-  const RunResult stopped = Scan();
-  EXPECT_EQ(stopped.exit_code, 5) << stopped.console;
-  EXPECT_FALSE(fs::exists(in / "NEWS.TXT"));
-  EXPECT_TRUE(fs::exists(in / "kalvrex.int"));
+  const RunResult left = Scan();
+  EXPECT_EQ(left.exit_code, 5) << left.console;
+  EXPECT_TRUE(fs::exists(in / "NEWS.TXT"));
+  EXPECT_TRUE(fs::exists(in / "NEWS.HDR"));
+  EXPECT_FALSE(fs::exists(in / "NEWS.RAR"));
+  EXPECT_FALSE(fs::exists(in / "kalvrex.int"));
   fs::permissions(in / "files.bbs", fs::perms::owner_read | fs::perms::owner_write);
   for (int run = 0; run < 2; ++run) {
     const RunResult r = Scan();
