@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e_support.h"
@@ -165,6 +166,28 @@ class BadDirectoryTest : public ::testing::Test {
     if (fs::exists(bad)) Mode(bad, fs::perms(0777));
     return Snapshot(bad);
   }
+  // Spoils the filled bad area, runs, and checks what every case shares:
+  // the code, the message once, no word of success. The bad area before
+  // and after.
+  std::pair<std::map<std::string, std::string>, std::map<std::string, std::string>> RunSpoiled(
+      const BadArea& area, const std::vector<std::string>& args, int code,
+      const std::string& message) {
+    GiveToRunner();
+    area.spoil(bad);
+    auto before = Snapshot(bad);
+    const RunResult r = RunWithoutRoot(t, args);
+    EXPECT_EQ(r.exit_code, code) << r.console;
+    EXPECT_EQ(Count(r.console, message), 1) << r.console;
+    EXPECT_EQ(r.console.find(kSuccess), std::string::npos) << r.console;
+    return {before, BadAfterRun()};
+  }
+  // Empty areas for the next case.
+  void Renew() {
+    fs::remove_all(bad);
+    fs::remove_all(good);
+    bad = t.Dir("BAD");
+    good = t.Dir("GOOD");
+  }
   void ExpectGoodListed(const std::vector<std::string>& names) {
     std::string bbs = ReadFile(good / "files.bbs");
     for (const std::string& name : names) {
@@ -189,21 +212,11 @@ TEST_F(BadDirectoryTest, ScanLeavesTheBadDirectoryAndWorksTheNext) {
     }
     WriteFile(good / "NEWS.HDR", Header("R50.GOOD", "Weekly news", "NEWS.TXT"));
     WriteFile(good / "NEWS.TXT", "news\r\n");
-    GiveToRunner();
-    area.spoil(bad);
-    const auto before = Snapshot(bad);
-
-    const RunResult r = RunWithoutRoot(t, {"/h"});
-    EXPECT_EQ(r.exit_code, area.scan_code) << r.console;
-    EXPECT_EQ(Count(r.console, area.scan_message), 1) << r.console;
-    EXPECT_EQ(r.console.find(kSuccess), std::string::npos) << r.console;
-    EXPECT_EQ(BadAfterRun(), before);
+    const auto [before, after] = RunSpoiled(area, {"/h"}, area.scan_code, area.scan_message);
+    EXPECT_EQ(after, before);
     EXPECT_FALSE(fs::exists(good / "NEWS.HDR"));
     ExpectGoodListed({"NEWS"});
-    fs::remove_all(bad);
-    fs::remove_all(good);
-    bad = t.Dir("BAD");
-    good = t.Dir("GOOD");
+    Renew();
   }
 }
 
@@ -219,27 +232,16 @@ TEST_F(BadDirectoryTest, SavedWalkLeavesTheBadAreaAndWorksTheOthers) {
     Configure(area.filebox_dir);
     for (const char* name : {"ONE.TXT", "TWO.TXT"}) WriteFile(bad / name, "stays");
     for (const char* name : {"NEWS.TXT", "MORE.TXT"}) WriteFile(good / name, "news\r\n");
-    GiveToRunner();
-    area.spoil(bad);
-    const auto before = Snapshot(bad);
-
-    const RunResult r = RunWithoutRoot(t, {"saved.txt"});
-    EXPECT_EQ(r.exit_code, area.saved_code) << r.console;
-    EXPECT_EQ(Count(r.console, area.saved_message), 1) << r.console;
-    EXPECT_EQ(r.console.find(kSuccess), std::string::npos) << r.console;
+    auto [before, after] = RunSpoiled(area, {"saved.txt"}, area.saved_code, area.saved_message);
     // The routing copies the home's empty description into the area before
     // anything else is known of it, as it does for every record.
-    auto after = BadAfterRun();
     if (!before.contains("file_id.diz") && after.contains("file_id.diz")) {
       EXPECT_EQ(after["file_id.diz"], "");
       after.erase("file_id.diz");
     }
     EXPECT_EQ(after, before);
     ExpectGoodListed({"NEWS", "MORE"});
-    fs::remove_all(bad);
-    fs::remove_all(good);
-    bad = t.Dir("BAD");
-    good = t.Dir("GOOD");
+    Renew();
   }
 }
 
@@ -266,10 +268,7 @@ TEST_F(BadDirectoryTest, TheFirstFailureGivesTheCode) {
     EXPECT_EQ(Count(r.console, kNotEntered + "..\\GONE\\"), 1) << r.console;
     EXPECT_EQ(Count(r.console, kBbsRefused), 1) << r.console;
     ExpectGoodListed({"NEWS"});
-    fs::remove_all(bad);
-    fs::remove_all(good);
-    bad = t.Dir("BAD");
-    good = t.Dir("GOOD");
+    Renew();
   }
 }
 
