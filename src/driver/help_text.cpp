@@ -15,9 +15,12 @@ namespace kalvrex {
 
 namespace {
 
-constexpr std::string_view kHelp[] = {
+constexpr std::string_view kUsage[] = {
     "Usage: kalvrex [FILE] [/f | /h]",
     "  or:  kalvrex --check | --help | --version",
+};
+
+constexpr std::string_view kHelp[] = {
     "For every file that arrived in a file echo with its header (*.hdr): take or",
     "write its file_id.diz, list it in files.bbs and pack it with the archivers.",
     "",
@@ -47,7 +50,12 @@ void Line(std::string_view text) { platform::HostConsole().WriteLine(text); }
 
 }  // namespace
 
+void ShowUsageLines() {
+  for (const std::string_view line : kUsage) Line(line);
+}
+
 void ShowHelp() {
+  ShowUsageLines();
   for (const std::string_view line : kHelp) Line(line);
   for (const ExitCodeRow& row : kExitCodes) {
     Line("  " + std::to_string(row.code) + "  " + std::string(row.meaning));

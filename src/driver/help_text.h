@@ -4,6 +4,8 @@
 namespace kalvrex {
 
 void ShowHelp();
+// The usage lines that open the help, for a command line that is refused.
+void ShowUsageLines();
 void ShowVersion();
 
 }  // namespace kalvrex

@@ -1,5 +1,6 @@
 #include "driver/program.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -102,18 +103,6 @@ void SwitchToAutouue() {
   platform::EndRun(exit_code::kDirNotEntered);
 }
 
-void ReadKeywordFileCounts() {
-  if (IsYes(Settings.UseAUUEcfg)) {
-    OutDir = CfgGetValue("OutDir", "autouue.cfg", Settings.AUUEPath);
-    TrimLeft(OutDir);
-    AddBackslash(OutDir);
-    BoxCount = CfgCountKey("filebox", "autouue.cfg");
-  } else {
-    EnterDir(HomeDir, "HomeDir");
-    BoxCount = CfgCountKey("filebox", "kalvrex.cfg");
-  }
-}
-
 // The exit code the run owes: the first header or record that went wrong.
 int FirstOf(int earlier, int later) { return earlier != 0 ? earlier : later; }
 
@@ -129,7 +118,7 @@ int RunScanPlan() {
     return ScanHeaderDir(Settings.MainBox);
   }
   int problem = LogAndScan(Settings.MainBox);
-  if (IsYes(Settings.UseAUUEcfg)) problem = FirstOf(problem, LogAndScan(OutDir));
+  if (PlanScansOutDir()) problem = FirstOf(problem, LogAndScan(OutDir));
   const auto enter = [](std::string_view dir) { EnterDir(dir, "filebox"); };
   for (std::int16_t n = 1; n <= BoxCount && n > 0; ++n) {
     problem = FirstOf(problem, LogAndScan(NthPlannedBox(n, enter).dir));
@@ -173,7 +162,7 @@ void Run(RunContext& run, const std::vector<std::string>& args) {
   ConsoleBlank();
   ConsoleBlank();
   ConsoleLine("Идет работа , подождите..."_cp);
-  ReadKeywordFileCounts();
+  ReadPlanHead([](std::string_view dir) { EnterDir(dir, "HomeDir"); });
 
   const WorkPlan plan = PlanFor(first, second);
   if (plan.saved) SavedHeadersName = Text<255>(first);
@@ -191,6 +180,14 @@ void Run(RunContext& run, const std::vector<std::string>& args) {
 int RunProgram(const std::vector<std::string>& args) {
   // Looks that touch nothing: before the console is cleared or the log made.
   const std::string_view first = args.empty() ? std::string_view() : std::string_view(args[0]);
+  // --check anywhere but alone would be a real run, or a check of something
+  // it does not look at: neither is what was asked for.
+  if (std::find(args.begin(), args.end(), "--check") != args.end()) {
+    if (args.size() == 1) return RunSetupCheck();
+    platform::HostConsole().WriteLine("kalvrex: --check takes no other argument");
+    ShowUsageLines();
+    return exit_code::kUsageShown;
+  }
   if (first == "--help") {
     ShowHelp();
     return 0;
@@ -199,7 +196,6 @@ int RunProgram(const std::vector<std::string>& args) {
     ShowVersion();
     return 0;
   }
-  if (first == "--check") return RunSetupCheck();
   // What the run owns goes with it: its locks are released here.
   RunContext run("Ждем окончания другого запуска : "_cp);
   const ScopedRun installed(run);

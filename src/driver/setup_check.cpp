@@ -1,24 +1,20 @@
 #include "driver/setup_check.h"
 
-#include <algorithm>
-#include <cctype>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "common/case_blind.h"
 #include "common/child_start.h"
-#include "common/codepage.h"
 #include "common/host_path.h"
 #include "dos/command_interpreter.h"
 #include "dos/dos_path.h"
 #include "driver/load_settings.h"
-#include "keyfile/box_line.h"
+#include "driver/setup_check_lines.h"
+#include "driver/setup_check_plan.h"
+#include "driver/setup_check_report.h"
+#include "driver/setup_check_rights.h"
 #include "keyfile/keyword_file.h"
-#include "keyfile/scan_plan.h"
-#include "platform/dos_error.h"
 #include "platform/home.h"
 #include "platform/host.h"
 #include "platform/run_stop.h"
@@ -30,75 +26,20 @@ namespace kalvrex {
 
 namespace {
 
-// Texts here are CP866, as everything the console is given.
-using Problems = std::vector<std::string>;
+using check::FromHost;
+using check::Problem;
+using check::Problems;
+using check::Quoted;
+using check::Say;
 
-void Say(std::string_view text) { platform::HostConsole().WriteLine(text); }
-
-std::string FromHost(const std::string& utf8) { return common::Utf8ToCp866(utf8).value_or(utf8); }
-
-std::string Quoted(std::string_view text) { return Cat("\"", text, "\""); }
-
-void Problem(Problems& problems, std::string_view what, std::string_view fix) {
-  problems.push_back(Cat(what, "; fix: ", fix));
-}
-
-bool IsWritableDir(const std::string& host_path) {
-  platform::FileStatus status;
-  return platform::HostFiles().Stat(host_path, &status) == 0 && status.is_dir && !status.read_only;
-}
-
-// Edit distance, to name the key a typo most likely meant.
-std::size_t Distance(std::string_view a, std::string_view b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      const bool same = common::SameNameCaseBlind(a.substr(i - 1, 1), b.substr(j - 1, 1));
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
-std::vector<std::string_view> KnownKeys() {
+std::vector<std::string_view> ConfigKeys() {
   std::vector<std::string_view> keys;
   for (const SettingRow& row : SettingRows()) keys.push_back(row.key);
   keys.push_back("filebox");
   return keys;
 }
 
-// kalvrex.cfg as a whole: keys that are none of the known ones (a typo makes
-// the program take the default without a word) and lines too long to count.
-void CheckConfigLines(Problems& problems) {
-  const std::vector<std::string_view> known = KnownKeys();
-  for (const CfgLine& line : CfgLines("kalvrex.cfg")) {
-    const std::string where = Cat("kalvrex.cfg line ", std::to_string(line.number));
-    const std::string key = line.text.substr(0, line.text.find_first_of(" \t"));
-    const auto same = [&key](std::string_view k) { return common::SameNameCaseBlind(key, k); };
-    if (std::none_of(known.begin(), known.end(), same)) {
-      const auto nearest = std::min_element(known.begin(), known.end(), [&key](auto a, auto b) {
-        return Distance(key, a) < Distance(key, b);
-      });
-      const bool close = Distance(key, *nearest) <= 2;
-      Problem(problems,
-              Cat(where, ": ", Quoted(key), " is not a known key, so the line is ignored"),
-              close ? Cat("write ", *nearest, " (a typo?)")
-                    : std::string("correct the key or make the line a comment (\";\")"));
-    }
-    if (GivesNoValue(line.text)) {
-      Problem(
-          problems,
-          Cat(where, " has ", std::to_string(kValueLineLimit),
-              " characters or more: its value is never read"),
-          Cat("shorten the line to at most ", std::to_string(kValueLineLimit - 1), " characters"));
-    }
-  }
-}
+constexpr std::string_view kAutouueKeys[] = {"OutDir", "filebox"};
 
 // Each setting as the run reads it, whether it came from the file, and the
 // flags that are neither "YES" nor "NO".
@@ -122,7 +63,6 @@ void CheckSettings(Problems& problems) {
           Cat("write \"", row.key, " YES\" or \"", row.key, " NO\", with nothing after it"));
     }
   }
-  CheckConfigLines(problems);
 }
 
 void ShowDrives(Problems& problems) {
@@ -140,109 +80,6 @@ void ShowDrives(Problems& problems) {
       Problem(problems, Cat(name, " names no directory"), Cat("create ", FromHost(*dir)));
   }
   if (!any) Say("  none mapped");
-}
-
-// Where a missing directory would be on the host (CP866): its deepest
-// existing part resolved, the rest as written.
-std::optional<std::string> HostDirToCreate(std::string_view dos_dir) {
-  std::string dos(dos_dir);
-  std::string rest;
-  while (!dos.empty() && (dos.back() == '\\' || dos.back() == '/')) dos.pop_back();
-  while (!dos.empty()) {
-    std::string host;
-    if (dos::ToHostPath(dos, dos::PathUse::kExisting, &host) == 0) {
-      host = std::filesystem::path(host).lexically_normal().string();
-      if (host.size() > 1 && host.back() == '/') host.pop_back();
-      return Cat(FromHost(host), rest);
-    }
-    const std::size_t cut = dos.find_last_of("\\/");
-    if (cut == std::string::npos || cut + 1 == dos.size()) break;
-    rest = Cat("/", dos.substr(cut + 1), rest);
-    dos.resize(cut);
-    if (dos.size() == 2 && dos[1] == ':') dos += '\\';  // the drive's root
-  }
-  return std::nullopt;
-}
-
-// The fix for a directory that cannot be entered.
-std::string DirFix(std::string_view dos_dir, int error, std::string_view where) {
-  if (error == platform::kDosInvalidDrive && dos_dir.size() > 1 && dos_dir[1] == ':') {
-    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(dos_dir[0])));
-    return Cat("set KALVREX_DRIVE_", std::string(1, letter), " to the host directory of drive ",
-               std::string(1, letter), ":");
-  }
-  if (const auto host = HostDirToCreate(dos_dir))
-    return Cat("create ", *host, " or correct ", where);
-  return Cat("create the directory or correct ", where);
-}
-
-// Enters the directory as the run would, from the current directory, and
-// says where it lands. The run stops with exit code 4 where this fails.
-bool CheckDir(std::string_view label, std::string_view dos_dir, std::string_view where,
-              Problems& problems) {
-  std::string shown = Cat("  ", label, "  ", dos_dir, " -> ");
-  const int error = dos::ChangeDosDir(dos_dir);
-  if (error != 0) {
-    Say(Cat(shown, error == platform::kDosInvalidDrive ? "drive not mapped" : "not found"));
-    Problem(problems,
-            Cat(label, ": cannot enter ", dos_dir, " (DOS error ", std::to_string(error), ")"),
-            DirFix(dos_dir, error, where));
-    return false;
-  }
-  const std::string host = platform::HostFiles().CurrentDir();
-  const bool writable = IsWritableDir(host);
-  Say(Cat(shown, FromHost(host), writable ? "  exists, writable" : "  exists, NOT writable"));
-  if (!writable) {
-    Problem(problems, Cat(label, ": ", FromHost(host), " is read-only"),
-            "give the directory its owner-write bit (chmod u+w)");
-  }
-  return true;
-}
-
-void EnterOrStop(std::string_view dir) { platform::StopOnError(dos::ChangeDosDir(dir), "check"); }
-
-// The scan plan of "kalvrex /h", each directory entered from where the run
-// would stand: relative names depend on the directory scanned before.
-void CheckScanPlan(Problems& problems) {
-  const bool autouue = IsYes(Settings.UseAUUEcfg);
-  if (autouue) {
-    // HomeDir is current: the lines a sysop may expect to count.
-    if (const auto unused = CfgCountKey("filebox", "kalvrex.cfg"); unused > 0) {
-      Say(Cat("Note: the ", std::to_string(unused),
-              " filebox line(s) of kalvrex.cfg are not used while UseAUUEcfg is \"YES\""));
-    }
-    Say("autouue.cfg (UseAUUEcfg is \"YES\"):");
-    if (!CheckDir("AUUEPath", Settings.AUUEPath, "AUUEPath in kalvrex.cfg", problems)) return;
-    if (CfgFileOpenError("autouue.cfg") != 0) {
-      Say("  autouue.cfg not found there");
-      Problem(problems, Cat("autouue.cfg is not in AUUEPath ", Settings.AUUEPath),
-              "set AUUEPath to the uudecoder's directory, or write \"UseAUUEcfg NO\"");
-      return;
-    }
-    OutDir = CfgGetValue("OutDir", "autouue.cfg", Settings.AUUEPath);
-    TrimLeft(OutDir);
-    AddBackslash(OutDir);
-  }
-  const Text<12> keyword_file = ActiveBoxSource().file;
-  BoxCount = CfgCountKey("filebox", keyword_file);
-  Say(Cat("Scan plan (kalvrex /h), ", std::to_string(BoxCount), " filebox line(s) in ",
-          keyword_file, ":"));
-  CheckDir("MainBox", Settings.MainBox, "MainBox in kalvrex.cfg", problems);
-  if (BoxCount == 0) return;  // then the run scans MainBox alone
-  if (autouue) CheckDir("OutDir", OutDir, "OutDir in autouue.cfg", problems);
-  for (std::int16_t n = 1; n <= BoxCount && n > 0; ++n) {
-    const PlannedBox box = NthPlannedBox(n, EnterOrStop);
-    const std::string_view tag = box.tag;
-    const Text<100>& dir = box.dir;
-    const std::string where = Cat("the filebox line of ", tag, " in ", keyword_file);
-    CheckDir(Cat("filebox ", tag), dir, where, problems);
-    // A line without a directory sends the scan to the root of the drive.
-    if (dir == "\\") {
-      Problem(problems,
-              Cat("filebox ", tag, ": no directory after the area tag, so the root is scanned"),
-              Cat("give the directory in ", where));
-    }
-  }
 }
 
 std::string ProgramPlace(const std::string& path) {
@@ -328,9 +165,13 @@ bool CheckHome(Problems& problems) {
                 : "set KALVREX_HOME, or put kalvrex.cfg beside the program");
     return false;
   }
-  if (!IsWritableDir(platform::HostFiles().CurrentDir())) {
-    Problem(problems, "the home is read-only: kalvrex.log cannot be written there",
-            "give the home its owner-write bit (chmod u+w)");
+  // kalvrex.log is made there anew by every run, and a saved-headers walk
+  // writes its file_id.diz there.
+  if (check::RightsHold("the home", platform::HostFiles().CurrentDir(), platform::Use::kChange,
+                        problems)) {
+    for (const std::string_view name : {"kalvrex.log", "file_id.diz"}) {
+      check::CheckRewrittenFile("the home", name, problems);
+    }
   }
   Say(Cat("Configuration: ", FromHost(home), "kalvrex.cfg"));
   if (CfgFileOpenError("kalvrex.cfg") != 0) {
@@ -346,8 +187,15 @@ void Check(Problems& problems) {
   Say("kalvrex --check: a look at the setup; nothing is written, not even kalvrex.log");
   if (!CheckHome(problems)) return;
   CheckSettings(problems);
+  const std::vector<std::string_view> config_keys = ConfigKeys();
+  const bool autouue = IsYes(Settings.UseAUUEcfg);
+  const check::KeywordFileLook config = {"kalvrex.cfg", config_keys, /*every_key_ours=*/true,
+                                         /*areas_active=*/!autouue};
+  const check::KeywordFileLook autouue_look = {"autouue.cfg", kAutouueKeys,
+                                               /*every_key_ours=*/false, /*areas_active=*/true};
+  check::CheckKeywordLines(config, problems);  // HomeDir is current
   ShowDrives(problems);
-  CheckScanPlan(problems);
+  check::CheckScanPlan(config, autouue_look, problems);
   CheckArchivers(problems);
 }
 

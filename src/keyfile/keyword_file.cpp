@@ -24,18 +24,18 @@ constexpr std::size_t kLineCapacity = 100;
 // the same tick of its modification time: it is read again at the next call.
 constexpr std::int64_t kRacyWindowNs = 2'000'000'000;
 
-// Empty lines and lines with ";" in one of the first three columns.
-bool IsCommentOrEmpty(std::string_view line) {
-  return line.empty() || line.substr(0, 3).find(';') != std::string_view::npos;
+// Where an upper-cased key first occurs in an upper-cased line. An empty
+// key is carried by no line.
+std::optional<std::size_t> FindUpperKey(std::string_view upper_line, std::string_view upper_key) {
+  if (upper_key.empty()) return std::nullopt;
+  const auto pos = upper_line.find(upper_key);
+  if (pos == std::string_view::npos) return std::nullopt;
+  return pos;
 }
 
-// The value a key line gives: from the first blank at or after the key to
-// the end, one blank when none. Nothing for a line too long to give one.
+// The value a key line gives, nothing for a line too long to give one.
 std::optional<std::string_view> ValueOf(const KeyLine& key_line) {
-  const std::string& line = *key_line.line;
-  if (GivesNoValue(line)) return std::nullopt;
-  const auto blank = line.find(' ', key_line.key_pos);
-  return blank == std::string::npos ? std::string_view(" ") : std::string_view(line).substr(blank);
+  return CfgValueAt(*key_line.line, key_line.key_pos);
 }
 
 // Every line that is neither empty nor a comment, as read, with its number
@@ -99,11 +99,8 @@ const std::vector<KeyLine>& KeyLines(const Text<100>& key, const Text<12>& file_
     return known->second;
   }
   std::vector<KeyLine> carrying;
-  if (!upper_key.empty()) {
-    for (const auto& line : file.lines) {
-      const auto pos = line.find(upper_key);
-      if (pos != std::string::npos) carrying.push_back({&line, pos});
-    }
+  for (const auto& line : file.lines) {
+    if (const auto pos = FindUpperKey(line, upper_key)) carrying.push_back({&line, *pos});
   }
   return file.by_key.emplace(std::move(upper_key), std::move(carrying)).first->second;
 }
@@ -117,6 +114,24 @@ Text<80> NthValue(const std::vector<KeyLine>& carrying, std::size_t n,
 }
 
 }  // namespace
+
+bool IsCommentOrEmpty(std::string_view line) {
+  return line.empty() || line.substr(0, kCommentColumns).find(';') != std::string_view::npos;
+}
+
+std::optional<std::size_t> CfgKeyAt(std::string_view line, std::string_view key) {
+  std::string upper_line(line);
+  std::string upper_key(key);
+  CfgUpper(upper_line);
+  CfgUpper(upper_key);
+  return FindUpperKey(upper_line, upper_key);
+}
+
+std::optional<std::string_view> CfgValueAt(std::string_view line, std::size_t key_at) {
+  if (GivesNoValue(line)) return std::nullopt;
+  const auto blank = line.find(' ', key_at);
+  return blank == std::string_view::npos ? std::string_view(" ") : line.substr(blank);
+}
 
 std::int16_t CfgFileOpenError(Text<255> file_name) {
   dos::TextFile file;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,14 +34,27 @@ std::int16_t CfgFindNth(Text<100> key, Text<12> file_name, std::int16_t last,
                         const std::function<bool(std::string_view value)>& accept);
 std::int16_t CfgCountKey(Text<100> key, Text<12> file_name);
 
-// The lines that are neither empty nor comments, as read (first 100
-// characters, not upper-cased), with their line numbers from 1. For a look
-// at the file as a whole, such as the setup check's unknown keys.
+// How the reader sees one line, shared by every reading call and by the
+// setup check, so the check says what the reader does.
+// A line is a comment when one of its first kCommentColumns characters is
+// ";": a ";" further right, after blanks too, is part of the line.
+inline constexpr std::size_t kCommentColumns = 3;
+bool IsCommentOrEmpty(std::string_view line);
 // A line of this length or more carries its key but never gives a value.
 inline constexpr std::size_t kValueLineLimit = 80;
 // What the reader does with such a line: the value search skips it.
 inline bool GivesNoValue(std::string_view line) { return line.size() >= kValueLineLimit; }
+// Where the key first occurs in the line, letter case aside: anywhere, in
+// another word or a value too; nothing when the line does not carry it.
+std::optional<std::size_t> CfgKeyAt(std::string_view line, std::string_view key);
+// The value the line gives for a key found at key_at, in the line's own
+// letters: from the first blank at or after the key to the end, one blank
+// when there is none; nothing for a line too long to give one.
+std::optional<std::string_view> CfgValueAt(std::string_view line, std::size_t key_at);
 
+// The lines that are neither empty nor comments, as read (first 100
+// characters, not upper-cased), with their line numbers from 1. For a look
+// at the file as a whole, such as the setup check's unknown keys.
 struct CfgLine {
   int number = 0;
   std::string text;

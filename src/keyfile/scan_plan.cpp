@@ -12,6 +12,19 @@ BoxSource ActiveBoxSource() {
   return {HomeDir.view(), "kalvrex.cfg"};
 }
 
+void ReadPlanHead(const std::function<void(std::string_view)>& enter) {
+  if (IsYes(Settings.UseAUUEcfg)) {
+    OutDir = CfgGetValue("OutDir", "autouue.cfg", Settings.AUUEPath);
+    TrimLeft(OutDir);
+    AddBackslash(OutDir);
+  } else {
+    enter(HomeDir.view());
+  }
+  BoxCount = CfgCountKey("filebox", ActiveBoxSource().file);
+}
+
+bool PlanScansOutDir() { return BoxCount > 0 && IsYes(Settings.UseAUUEcfg); }
+
 PlannedBox NthPlannedBox(std::int16_t n, const std::function<void(std::string_view)>& enter) {
   const BoxSource source = ActiveBoxSource();
   enter(source.dir);

@@ -18,6 +18,15 @@ struct BoxSource {
 };
 BoxSource ActiveBoxSource();
 
+// The head of the plan, read from the active keyword file: OutDir (with
+// UseAUUEcfg "YES", from autouue.cfg in AUUEPath, which is current) and
+// BoxCount, the number of its filebox lines. Without UseAUUEcfg enter makes
+// HomeDir current first, with a lock for a run and without one for --check.
+void ReadPlanHead(const std::function<void(std::string_view)>& enter);
+// Whether OutDir is scanned: only beside filebox lines; with none, MainBox
+// is the whole plan.
+bool PlanScansOutDir();
+
 struct PlannedBox {
   Text<100> line;  // the box line: "TAG DIR", upper-cased, leading blanks gone
   Text<100> tag;   // its first word

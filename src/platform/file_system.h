@@ -24,6 +24,7 @@ struct FileStatus {
   bool read_only = false;   // owner-write bit clear: the DOS read-only attribute
   std::uint64_t size = 0;
   bool executable = false;  // a regular file that this process may run
+  bool owned = true;        // by the user this process runs as (its effective id)
   // Which file it is and when it last changed, to know it again unchanged.
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
@@ -35,6 +36,10 @@ inline bool SameFile(const FileStatus& a, const FileStatus& b) {
   return a.device == b.device && a.inode == b.inode && a.size == b.size &&
          a.modified_ns == b.modified_ns;
 }
+
+// What a look at the rights asks of a file or a directory: reading, or
+// reading and changing; a directory is also entered and searched.
+enum class Use { kRead, kChange };
 
 enum class OpenMode {
   kRead,       // existing file, read only
@@ -64,6 +69,11 @@ class FileSystem {
                                                 bool as_written_missing) = 0;
   // Entries other than "." and "..", in the directory's own order.
   virtual int ListDir(const std::string& path, std::vector<DirEntry>* entries) = 0;
+  // Whether the user this process runs as may use the file or directory so,
+  // by the host's rights for its effective ids (root's included): 0, 5 when
+  // refused, or the error of the look. The owner-write bit's DOS meaning is
+  // Stat's read_only, not this.
+  virtual int MayUse(const std::string& path, Use use) = 0;
   virtual int MakeDir(const std::string& path) = 0;
 
   // Opening a read-only file for writing, or a directory at all, fails with 5.

@@ -1,8 +1,11 @@
 #include "platform/posix_environment.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace kalvrex::platform {
@@ -32,6 +35,17 @@ std::string AskExecutablePath() {
 std::string PosixEnvironment::ExecutablePath() {
   if (!executable_) executable_ = AskExecutablePath();
   return *executable_;
+}
+
+std::string PosixEnvironment::UserName() {
+  const uid_t uid = ::geteuid();
+  std::vector<char> buffer(1024);
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  while (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == ERANGE) {
+    buffer.resize(buffer.size() * 2);
+  }
+  return found != nullptr ? std::string(found->pw_name) : std::to_string(uid);
 }
 
 }  // namespace kalvrex::platform

@@ -10,6 +10,7 @@ class PosixEnvironment : public Environment {
   // Through /proc/self/exe: absolute, every link followed. Asked once: the
   // run goes on as the program it started as, and each header asks again.
   std::string ExecutablePath() override;
+  std::string UserName() override;
 
  private:
   std::optional<std::string> executable_;

@@ -206,6 +206,16 @@ void FakeFileSystem::SetReadOnly(const std::string& path, bool read_only) {
   if (it != nodes_.end()) it->second.read_only = read_only;
 }
 
+void FakeFileSystem::RefuseUse(const std::string& path, platform::Use use) {
+  refused_[Lexical(path)] = use;
+}
+
+void FakeFileSystem::SetOwned(const std::string& path, bool owned) {
+  const std::string absolute = Lexical(path);
+  std::erase(not_owned_, absolute);
+  if (!owned) not_owned_.push_back(absolute);
+}
+
 bool FakeFileSystem::Exists(const std::string& path) const {
   return Find(Lexical(path)) != nullptr;
 }
@@ -287,11 +297,23 @@ int FakeFileSystem::Stat(const std::string& path, FileStatus* status) {
   if (node == nullptr) return kDosFileNotFound;
   status->is_dir = node->is_dir;
   status->read_only = node->read_only;
+  status->owned = std::find(not_owned_.begin(), not_owned_.end(), absolute) == not_owned_.end();
   status->size = node->bytes ? node->bytes->size() : 0;
   status->device = 1;
   status->inode = node->inode;
   status->modified_ns = node->modified_ns;
   return kDosOk;
+}
+
+int FakeFileSystem::MayUse(const std::string& path, platform::Use use) {
+  std::string absolute;
+  if (const int err = Walk(path, &absolute)) return err;
+  const Node* node = Find(absolute);
+  if (node == nullptr) return kDosFileNotFound;
+  const auto refused = refused_.find(absolute);
+  if (refused == refused_.end()) return kDosOk;
+  return refused->second == platform::Use::kRead || use == platform::Use::kChange ? kDosAccessDenied
+                                                                                  : kDosOk;
 }
 
 int FakeFileSystem::ListDir(const std::string& path, std::vector<DirEntry>* entries) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,10 @@ class FakeFileSystem : public platform::FileSystem {
   void AddFile(const std::string& path, std::string_view bytes);
   void AddDir(const std::string& path);
   void SetReadOnly(const std::string& path, bool read_only);
+  // The rights of the user the code runs as: refused a use of the path
+  // (refusing reading refuses changing too), or not its owner.
+  void RefuseUse(const std::string& path, platform::Use use);
+  void SetOwned(const std::string& path, bool owned);
   // Every change of a file moves its modification time on by one
   // nanosecond of a count shared by all fakes; a test may set it.
   void SetModified(const std::string& path, std::int64_t epoch_ns);
@@ -102,6 +107,7 @@ class FakeFileSystem : public platform::FileSystem {
   common::CaseBlindAnswer FindCaseBlind(const std::string& dir, std::string_view name,
                                         bool as_written_missing) override;
   int ListDir(const std::string& path, std::vector<platform::DirEntry>* entries) override;
+  int MayUse(const std::string& path, platform::Use use) override;
   int MakeDir(const std::string& path) override;
 
   int Open(const std::string& path, platform::OpenMode mode, platform::FileHandle* handle) override;
@@ -184,6 +190,10 @@ class FakeFileSystem : public platform::FileSystem {
   void Report(const std::string& absolute, common::DirChange::Kind kind);
 
   std::map<std::string, Node> nodes_;
+  // The running user's rights where a test set them: the weakest use
+  // refused, and the paths of others.
+  std::map<std::string, platform::Use> refused_;
+  std::vector<std::string> not_owned_;
   // Each fake counts on its own: a test's run context starts empty, so no
   // file of another test can pass for an unchanged one.
   std::uint64_t next_inode_ = 1;

@@ -72,6 +72,7 @@ class FakeEnvironment : public platform::Environment {
  public:
   std::map<std::string, std::string, std::less<>> variables;
   std::string executable_path = "/opt/kalvrex/kalvrex";
+  std::string user_name = "ftn";
   // How often each variable was asked for.
   std::map<std::string, int, std::less<>> lookups;
 
@@ -80,6 +81,7 @@ class FakeEnvironment : public platform::Environment {
 
   std::optional<std::string> Get(std::string_view name) override;
   std::string ExecutablePath() override { return executable_path; }
+  std::string UserName() override { return user_name; }
 };
 
 // Records every child start. A test sets the outcome, or an effect that
