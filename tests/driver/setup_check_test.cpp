@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "run/settings.h"
 #include "support/fake_host.h"
 
@@ -16,8 +18,9 @@ using ::testing::HasSubstr;
 struct CheckCase {
   const char* name;
   std::string cfg;
-  std::string autouue;                // in /home/uue when not empty
-  std::vector<std::string> problems;  // one text each PROBLEM line must hold, in order
+  std::string autouue;                 // in /home/uue when not empty
+  std::vector<std::string> problems;   // one text each PROBLEM line must hold, in order
+  std::vector<std::string> dirs = {};  // made besides /fido/inbound and /fido/files/soft
 };
 
 std::vector<std::string> ProblemLines(const FakeHost& host) {
@@ -109,6 +112,88 @@ TEST_F(SetupCheckTest, EachProblemIsOneLineWithItsFix) {
        "AUUEPath /home/uue\r\nMainBox D:\\INBOUND\r\n",
        "OutDir D:\\UUE\r\nfilebox R50.SOFT !D:\\FILES\\SOFT\r\nfilebox R50.GONE D:\\GONE\r\n",
        {"OutDir: cannot enter D:\\UUE\\", "filebox R50.GONE: cannot enter D:\\GONE\\"}},
+      {"an indented semicolon makes no comment",
+       "    ; MainBox D:\\OLD\r\nMainBox D:\\INBOUND\r\nUseAUUEcfg NO\r\n",
+       "",
+       {"kalvrex.cfg line 1: \"    ; MainBox D:\\OLD\" is no comment: its \";\" is not in the "
+        "first 3 columns, so the line is read as a MainBox line and sets MainBox; fix: put the "
+        "\";\" in the first column",
+        "kalvrex.cfg: MainBox is given on lines 1, 2; the reader uses line 1; fix: keep one "
+        "MainBox "
+        "line",
+        "MainBox: cannot enter D:\\OLD\\ (DOS error 3)"}},
+      {"a semicolon in the third column is a comment",
+       "  ; MainBox D:\\OLD\r\nMainBox D:\\INBOUND\r\nUseAUUEcfg NO\r\n",
+       "",
+       {}},
+      {"a key inside an unknown word",
+       "UseAUUEcfg NO\r\nMainBoxes D:\\INBOUND\r\n",
+       "",
+       {"kalvrex.cfg line 2: \"MainBoxes\" is not a known key, but the line holds MainBox, so it "
+        "is "
+        "read as a MainBox line; fix: write MainBox as the line's key"}},
+      {"a key inside the value that decides",
+       "UseAUUEcfg NO\r\nMainBox D:\\FROMFIDO\r\nFrom Area:\r\n",
+       "",
+       {"kalvrex.cfg line 2: the MainBox line holds \"FROM\", so the reader takes the value of "
+        "From "
+        "from this line; fix: keep \"FROM\" out of the line"},
+       {"/fido/fromfido"}},
+      {"a key inside a value after the line that decides",
+       "UseAUUEcfg NO\r\nFrom Area:\r\nMainBox D:\\FROMFIDO\r\n",
+       "",
+       {},
+       {"/fido/fromfido"}},
+      {"a key given twice",
+       "UseAUUEcfg NO\r\nDelHdr NO\r\n;DelHdr NO\r\ndelhdr yes\r\nMainBox D:\\INBOUND\r\n",
+       "",
+       {"kalvrex.cfg: DelHdr is given on lines 2, 4; the reader uses line 2; fix: keep one DelHdr "
+        "line: delete the others or put a \";\" in their first column"}},
+      {"an area given twice",
+       "UseAUUEcfg NO\r\nfilebox R50.SOFT D:\\FILES\\SOFT\r\nfilebox r50.soft D:\\INBOUND\r\n",
+       "",
+       {"kalvrex.cfg: area R50.SOFT has filebox lines 2, 3; the scan visits each, a saved-headers "
+        "record goes to line 2's directory; fix: keep one filebox line for R50.SOFT"}},
+      {"a hyphen lost to the area-tag rules",
+       "UseAUUEcfg NO\r\nfilebox R50.SOFT D:\\My-Soft\r\n",
+       "",
+       {"filebox R50.SOFT: the run scans D:\\MYSOFT\\, not D:\\MY-SOFT\\: the first \"-\" after "
+        "the area tag is dropped; fix: write the line as \"filebox R50.SOFT - D:\\My-Soft\""},
+       {"/fido/my-soft"}},
+      {"a hyphen the line already keeps",
+       "UseAUUEcfg NO\r\nfilebox R50.SOFT - D:\\MY-SOFT\r\n",
+       "",
+       {},
+       {"/fido/my-soft"}},
+      {"an exclamation mark of autouue.cfg lost",
+       "AUUEPath /home/uue\r\nMainBox D:\\INBOUND\r\n",
+       "OutDir D:\\INBOUND\r\nfilebox R50.WOW D:\\WOW!\r\n",
+       {"filebox R50.WOW: the run scans D:\\WOW\\, not D:\\WOW!\\: each \"!\" is dropped, the "
+        "character after it kept; fix: write the line as \"filebox R50.WOW D:\\WOW!!\""},
+       {"/fido/wow!"}},
+      {"both rules at once",
+       "AUUEPath /home/uue\r\nMainBox D:\\INBOUND\r\n",
+       "OutDir D:\\INBOUND\r\nfilebox R50.WOW D:\\A-B!\r\n",
+       {"filebox R50.WOW: the run scans D:\\AB\\, not D:\\A-B!\\: the first \"-\" after the "
+        "area tag is dropped and each \"!\" is dropped, the character after it kept; fix: write "
+        "the line as \"filebox R50.WOW - D:\\A-B!!\""},
+       {"/fido/a-b!"}},
+      {"a typo in autouue.cfg",
+       "AUUEPath /home/uue\r\nMainBox D:\\INBOUND\r\n",
+       "OutDir D:\\INBOUND\r\nDecodeAll YES\r\nfilebx R50.SOFT D:\\FILES\\SOFT\r\n",
+       {"autouue.cfg line 3: \"filebx\" is not a known key, so the line is ignored; fix: write "
+        "filebox (a typo?)"}},
+      {"the word filebox in a path of autouue.cfg",
+       "AUUEPath /home/uue\r\nMainBox D:\\INBOUND\r\n",
+       "OutDir D:\\FILEBOX\\UUE\r\nfilebox R50.SOFT D:\\FILES\\SOFT\r\n",
+       {"autouue.cfg line 1: the OutDir line holds \"FILEBOX\", so the reader counts it as filebox "
+        "line 1, which scans the root \\ of the current drive; fix: keep \"FILEBOX\" out of the "
+        "line"},
+       {"/fido/filebox/uue"}},
+      {"autouue.cfg's own keys twice",
+       "AUUEPath /home/uue\r\nMainBox D:\\INBOUND\r\n",
+       "OutDir D:\\INBOUND\r\noutdir D:\\FILES\\SOFT\r\n",
+       {"autouue.cfg: OutDir is given on lines 1, 2; the reader uses line 1"}},
   };
   for (const CheckCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -117,6 +202,7 @@ TEST_F(SetupCheckTest, EachProblemIsOneLineWithItsFix) {
     fresh.files.AddFile("/bin/sh", "");
     fresh.files.AddDir("/fido/inbound");
     fresh.files.AddDir("/fido/files/soft");
+    for (const std::string& dir : c.dirs) fresh.files.AddDir(dir);
     fresh.files.AddFile("/home/kalvrex.cfg", c.cfg);
     if (!c.autouue.empty()) fresh.files.AddFile("/home/uue/autouue.cfg", c.autouue);
     const int exit_code = RunSetupCheck();
@@ -156,6 +242,94 @@ TEST_F(SetupCheckTest, FileboxLinesOfKalvrexCfgUnusedBesideAutouueAreNoted) {
       host.console.Utf8Text(),
       HasSubstr(
           "Note: the 1 filebox line(s) of kalvrex.cfg are not used while UseAUUEcfg is \"YES\""));
+}
+
+TEST_F(SetupCheckTest, ALineOfAnotherKeyIsShownInThePlanWithoutBeingJudged) {
+  host.files.AddFile("/home/kalvrex.cfg", "AUUEPath /home/uue\r\nMainBox D:\\INBOUND\r\n");
+  host.files.AddFile("/home/uue/autouue.cfg", "OutDir D:\\FILEBOX\r\n");
+  host.files.AddDir("/fido/filebox");
+  EXPECT_EQ(RunSetupCheck(), 1);
+  const std::string text = host.console.Utf8Text();
+  EXPECT_THAT(text, HasSubstr("Scan plan (kalvrex /h), 1 filebox line(s) in autouue.cfg:"));
+  EXPECT_THAT(text, HasSubstr("  filebox line 1 (autouue.cfg line 1, key OutDir)  \\ -> /\n"));
+  EXPECT_THAT(text, HasSubstr("  OutDir  D:\\FILEBOX\\ -> /fido/filebox  exists, writable"));
+  EXPECT_EQ(ProblemLines(host).size(), 1u) << text;
+}
+
+// What the user the check runs as may do decides, as it decides for the run:
+// another user's home, log, inbound or listing is a problem with its fix.
+TEST_F(SetupCheckTest, RightsAreJudgedForTheUserItRunsAs) {
+  const struct {
+    const char* name;
+    std::function<void(fakes::FakeFileSystem&)> arrange;
+    std::string problem;  // empty: all well
+  } cases[] = {
+      {"all the user's own", [](fakes::FakeFileSystem&) {}, ""},
+      {"another's home",
+       [](fakes::FakeFileSystem& files) {
+         files.SetOwned("/home", false);
+         files.RefuseUse("/home", platform::Use::kChange);
+       },
+       "the home: /home is not writable for ftn; fix: chown ftn: /home"},
+      {"another's log in the home",
+       [](fakes::FakeFileSystem& files) {
+         files.AddFile("/home/kalvrex.log", "");
+         files.SetOwned("/home/kalvrex.log", false);
+         files.RefuseUse("/home/kalvrex.log", platform::Use::kChange);
+       },
+       "the home: /home/kalvrex.log is not writable for ftn; fix: chown ftn: /home/kalvrex.log"},
+      {"an inbound of the user's own without its rights",
+       [](fakes::FakeFileSystem& files) {
+         files.RefuseUse("/fido/inbound", platform::Use::kChange);
+       },
+       "MainBox: /fido/inbound is not writable for ftn; fix: chmod u+rwx /fido/inbound"},
+      {"another's listing, found as the run finds it",
+       [](fakes::FakeFileSystem& files) {
+         files.AddFile("/fido/inbound/FILES.BBS", "");
+         files.SetOwned("/fido/inbound/FILES.BBS", false);
+         files.RefuseUse("/fido/inbound/FILES.BBS", platform::Use::kChange);
+       },
+       "MainBox: /fido/inbound/FILES.BBS is not writable for ftn; fix: chown ftn: "
+       "/fido/inbound/FILES.BBS"},
+      {"a description marked read-only",
+       [](fakes::FakeFileSystem& files) {
+         files.AddFile("/fido/inbound/file_id.diz", "");
+         files.SetReadOnly("/fido/inbound/file_id.diz", true);
+       },
+       "MainBox: /fido/inbound/file_id.diz is read-only; fix: give the file its owner-write bit"},
+      {"an AUUEPath that is only read",
+       [](fakes::FakeFileSystem& files) {
+         files.SetOwned("/home/uue", false);
+         files.RefuseUse("/home/uue", platform::Use::kChange);
+       },
+       ""},
+      {"an AUUEPath that cannot be read",
+       [](fakes::FakeFileSystem& files) {
+         files.SetOwned("/home/uue", false);
+         files.RefuseUse("/home/uue", platform::Use::kRead);
+       },
+       "AUUEPath: /home/uue is not readable for ftn; fix: chown ftn: /home/uue"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHost fresh;
+    fresh.env.variables = host.env.variables;
+    fresh.files.AddFile("/bin/sh", "");
+    fresh.files.AddDir("/fido/inbound");
+    fresh.files.AddFile("/home/kalvrex.cfg", "AUUEPath /home/uue\r\nMainBox D:\\INBOUND\r\n");
+    fresh.files.AddFile("/home/uue/autouue.cfg", "OutDir D:\\INBOUND\r\n");
+    c.arrange(fresh.files);
+    const int exit_code = RunSetupCheck();
+    const auto problems = ProblemLines(fresh);
+    if (c.problem.empty()) {
+      EXPECT_EQ(exit_code, 0) << fresh.console.Utf8Text();
+      EXPECT_TRUE(problems.empty());
+      continue;
+    }
+    EXPECT_EQ(exit_code, 1);
+    ASSERT_EQ(problems.size(), 1u) << fresh.console.Utf8Text();
+    EXPECT_THAT(problems[0], HasSubstr(c.problem));
+  }
 }
 
 TEST_F(SetupCheckTest, ARequiredDirectoryThatIsReadOnlyIsAProblem) {

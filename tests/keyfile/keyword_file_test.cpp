@@ -220,5 +220,39 @@ TEST(CfgUpperTest, OnlyLatinLettersChange) {
   EXPECT_EQ(text, std::string("ABZ AZ 09 ;") + std::string("пРи"_cp) + "\xE0");
 }
 
+// The rules a look at single lines uses (the setup check's) are the
+// reader's own: a line is a comment, carries the key and gives the value
+// exactly as the reading calls find it in a file of that one line.
+TEST_F(KeywordFileTest, OneLineIsSeenAsTheReaderReadsIt) {
+  const struct {
+    std::string line;
+    std::string key;
+  } cases[] = {
+      {"MainBox d:\\in", "MainBox"},
+      {"    ; MainBox d:\\old", "MainBox"},
+      {"  ; MainBox d:\\old", "MainBox"},
+      {"Ma;inBox d:\\a", "MainBox"},
+      {"OutDir c:\\filebox\\in", "filebox"},
+      {"outdir C:\\FileBox", "FILEBOX"},
+      {"MainBoxes c:\\x", "MainBox"},
+      {"MainBox", "MainBox"},
+      {"MainBox " + std::string(72, 'x'), "MainBox"},
+      {"DelHdr yes", "MainBox"},
+      {"DelHdr yes", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Write(Line(c.line));
+    const bool read = !IsCommentOrEmpty(c.line);
+    const auto at = CfgKeyAt(c.line, c.key);
+    EXPECT_EQ(CfgCountKey(c.key, "test.cfg"), read && at ? 1 : 0);
+    EXPECT_EQ(CfgLines("test.cfg").size(), read ? 1u : 0u);
+    if (!read || !at) continue;
+    std::string value(CfgValueAt(c.line, *at).value_or("DEF"));
+    CfgUpper(value);
+    EXPECT_EQ(CfgGetNth(c.key, "test.cfg", 1, "DEF").str(), value);
+  }
+}
+
 }  // namespace
 }  // namespace kalvrex
