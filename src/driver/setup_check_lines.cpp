@@ -78,11 +78,8 @@ std::string Numbers(const std::vector<int>& numbers) {
 }
 
 // The box line a line gives when read as a filebox line: "TAG DIR".
-Text<100> BoxLineOf(const ReadLine& r, std::size_t key_at) {
-  Text<100> box(CfgValueAt(r.line->text, key_at).value_or(std::string_view()));
-  UpperCase(box);
-  TrimLeft(box);
-  return box;
+Text<100> BoxLineAt(const ReadLine& r, std::size_t key_at) {
+  return BoxLineOf(CfgValueAt(r.line->text, key_at).value_or(std::string_view()));
 }
 
 std::string ScannedDir(const Text<100>& dir) {
@@ -119,57 +116,84 @@ std::optional<std::string_view> NearestKey(std::string_view word,
 constexpr std::string_view kMakeComment = "put a \";\" in its first column";
 constexpr std::string_view kMakeComments = "put a \";\" in their first column";
 
-void CheckLine(const KeywordFileLook& look, const std::vector<ReadLine>& lines, const ReadLine& r,
-               int box_number, Problems& problems) {
-  const std::string where = Cat(look.file, " line ", std::to_string(r.line->number));
-  if (r.semicolon_first) {
-    // Meant as a comment, read as a line: say which key it gives.
-    if (!r.carried.empty()) {
-      const std::string_view key = r.carried.front().first;
-      const bool sets = key != kBoxKey && DecidingLine(lines, key) == &r;
-      Problem(
-          problems,
+// A line that opens with ";" after blanks: meant as a comment, read as a
+// line of the key it holds.
+void CheckCommentLike(const std::string& where, const std::vector<ReadLine>& lines,
+                      const ReadLine& r, Problems& problems) {
+  if (r.carried.empty()) return;
+  const std::string_view key = r.carried.front().first;
+  const bool sets = key != kBoxKey && DecidingLine(lines, key) == &r;
+  Problem(problems,
           Cat(where, ": ", Quoted(r.line->text), " is no comment: its \";\" is not in the first ",
               std::to_string(kCommentColumns), " columns, so the line is read as a ", key, " line",
               sets ? Cat(" and sets ", key) : std::string()),
           "put the \";\" in the first column");
-    }
-  } else if (!r.own && !r.carried.empty()) {
+}
+
+void CheckUnknownWord(const std::string& where, const KeywordFileLook& look, const ReadLine& r,
+                      Problems& problems) {
+  if (!r.carried.empty()) {
     const std::string_view key = r.carried.front().first;
     Problem(problems,
             Cat(where, ": ", Quoted(r.word), " is not a known key, but the line holds ", key,
                 ", so it is read as a ", key, " line"),
             Cat("write ", key, " as the line's key, or ", kMakeComment));
-  } else if (!r.own) {
-    const auto nearest = NearestKey(r.word, look.keys);
-    if (nearest || look.every_key_ours) {
-      Problem(problems,
-              Cat(where, ": ", Quoted(r.word), " is not a known key, so the line is ignored"),
-              nearest ? Cat("write ", *nearest, " (a typo?)")
-                      : std::string("correct the key or make the line a comment (\";\")"));
-    }
-  } else {
-    // A known key in the value of another: the reader takes it there too.
-    for (const auto& [key, at] : r.carried) {
-      if (key == *r.own) continue;
-      const std::string held = r.line->text.substr(at, key.size());
-      const std::string fix = Cat("keep ", Quoted(held),
-                                  " out of the line: give the directory that holds it a drive "
-                                  "letter of its own (KALVREX_DRIVE_x) and write the path "
-                                  "through that drive");
-      if (key == kBoxKey) {
-        Problem(problems,
-                Cat(where, ": the ", *r.own, " line holds ", Quoted(held),
-                    ", so the reader counts it as filebox line ", std::to_string(box_number),
-                    ", which scans ", ScannedDir(BoxLineDir(BoxLineOf(r, at)))),
-                fix);
-      } else if (DecidingLine(lines, key) == &r) {
-        Problem(problems,
-                Cat(where, ": the ", *r.own, " line holds ", Quoted(held),
-                    ", so the reader takes the value of ", key, " from this line"),
-                fix);
+    return;
+  }
+  const auto nearest = NearestKey(r.word, look.keys);
+  if (!nearest && !look.every_key_ours) return;  // the uudecoder's own key
+  Problem(problems, Cat(where, ": ", Quoted(r.word), " is not a known key, so the line is ignored"),
+          nearest ? Cat("write ", *nearest, " (a typo?)")
+                  : std::string("correct the key or make the line a comment (\";\")"));
+}
+
+void CheckKeyLine(const std::string& where, const std::vector<ReadLine>& lines, const ReadLine& r,
+                  int box_number, Problems& problems) {
+  for (const auto& [key, at] : r.carried) {
+    if (key == *r.own) {
+      // The value starts at a blank: after a tab, or with nothing but the
+      // rest of a word, the line gives none and the key keeps its default.
+      const std::string_view after = std::string_view(r.line->text).substr(at + key.size());
+      if (CfgValueAt(r.line->text, at) != " " ||
+          after.find_first_not_of(" \t") == std::string_view::npos) {
+        continue;
       }
+      Problem(problems,
+              Cat(where, ": no blank follows ", key,
+                  ", so the line gives no value (a tab is no blank to the reader)"),
+              Cat("put a blank between ", key, " and its value"));
+      continue;
     }
+    // A known key in the value of another: the reader takes it there too.
+    const std::string held = r.line->text.substr(at, key.size());
+    const std::string fix = Cat("keep ", Quoted(held),
+                                " out of the line: give the directory that holds it a drive "
+                                "letter of its own (KALVREX_DRIVE_x) and write the path "
+                                "through that drive");
+    if (key == kBoxKey) {
+      Problem(problems,
+              Cat(where, ": the ", *r.own, " line holds ", Quoted(held),
+                  ", so the reader counts it as filebox line ", std::to_string(box_number),
+                  ", which scans ", ScannedDir(BoxLineDir(BoxLineAt(r, at)))),
+              fix);
+    } else if (DecidingLine(lines, key) == &r) {
+      Problem(problems,
+              Cat(where, ": the ", *r.own, " line holds ", Quoted(held),
+                  ", so the reader takes the value of ", key, " from this line"),
+              fix);
+    }
+  }
+}
+
+void CheckLine(const KeywordFileLook& look, const std::vector<ReadLine>& lines, const ReadLine& r,
+               int box_number, Problems& problems) {
+  const std::string where = Cat(look.file, " line ", std::to_string(r.line->number));
+  if (r.semicolon_first) {
+    CheckCommentLike(where, lines, r, problems);
+  } else if (!r.own) {
+    CheckUnknownWord(where, look, r, problems);
+  } else {
+    CheckKeyLine(where, lines, r, box_number, problems);
   }
   if (GivesNoValue(r.line->text)) {
     Problem(
@@ -206,7 +230,7 @@ void CheckDuplicateAreas(const KeywordFileLook& look, const std::vector<ReadLine
   for (const ReadLine& r : lines) {
     for (const auto& [key, at] : r.carried) {
       if (key != kBoxKey) continue;
-      const Text<100> box = BoxLineOf(r, at);
+      const Text<100> box = BoxLineAt(r, at);
       const auto blank = box.view().find(' ');
       if (blank == 0 || blank == std::string_view::npos) continue;  // no area to route to
       const std::string tag(box.view().substr(0, blank));

@@ -27,11 +27,12 @@ bool RightsHold(std::string_view label, const std::string& host_path, platform::
   if (platform::HostFiles().Stat(host_path, &status) != 0) return true;
   const std::string shown = FromHost(host_path);
   const std::string user = FromHost(platform::HostEnv().UserName());
-  if (platform::HostFiles().MayUse(host_path, use) != 0) {
+  bool owned = true;
+  if (platform::HostFiles().MayUse(host_path, use, &owned) != 0) {
     Problem(problems,
             Cat(label, ": ", shown, " is not ",
                 use == platform::Use::kChange ? "writable" : "readable", " for ", user),
-            RightsFix(host_path, status.owned, status.is_dir, use));
+            RightsFix(host_path, owned, status.is_dir, use));
     return false;
   }
   if (use == platform::Use::kChange && status.read_only) {

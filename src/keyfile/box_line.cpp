@@ -24,6 +24,13 @@ void TreatExclamationMarks(Text<100>& text) {
   text = Text<100>(out);
 }
 
+Text<100> BoxLineOf(std::string_view value) {
+  Text<100> line(value);
+  UpperCase(line);
+  TrimLeft(line);
+  return line;
+}
+
 Text<100> BoxLineDir(Text<100> box_line) {
   Text<100> dir = box_line;
   // The area tag goes, the blank after it stays. A line without a blank

@@ -29,9 +29,7 @@ PlannedBox NthPlannedBox(std::int16_t n, const std::function<void(std::string_vi
   const BoxSource source = ActiveBoxSource();
   enter(source.dir);
   PlannedBox box;
-  box.line = CfgGetNth("filebox", source.file, n, "");
-  UpperCase(box.line);
-  TrimLeft(box.line);
+  box.line = BoxLineOf(CfgGetNth("filebox", source.file, n, "").view());
   box.dir = BoxLineDir(box.line);
   box.tag = Text<100>(box.line.view().substr(0, box.line.view().find(' ')));
   return box;

@@ -24,7 +24,6 @@ struct FileStatus {
   bool read_only = false;   // owner-write bit clear: the DOS read-only attribute
   std::uint64_t size = 0;
   bool executable = false;  // a regular file that this process may run
-  bool owned = true;        // by the user this process runs as (its effective id)
   // Which file it is and when it last changed, to know it again unchanged.
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
@@ -71,9 +70,9 @@ class FileSystem {
   virtual int ListDir(const std::string& path, std::vector<DirEntry>* entries) = 0;
   // Whether the user this process runs as may use the file or directory so,
   // by the host's rights for its effective ids (root's included): 0, 5 when
-  // refused, or the error of the look. The owner-write bit's DOS meaning is
-  // Stat's read_only, not this.
-  virtual int MayUse(const std::string& path, Use use) = 0;
+  // refused, or the error of the look; *owned says whether that user owns
+  // it. The owner-write bit's DOS meaning is Stat's read_only, not this.
+  virtual int MayUse(const std::string& path, Use use, bool* owned) = 0;
   virtual int MakeDir(const std::string& path) = 0;
 
   // Opening a read-only file for writing, or a directory at all, fails with 5.

@@ -160,7 +160,6 @@ int PosixFileSystem::Stat(const std::string& path, FileStatus* status) {
   // Without any execute bit nobody may run it, root neither: no need to ask.
   status->executable = S_ISREG(st.st_mode) && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0 &&
                        ::access(path.c_str(), X_OK) == 0;
-  status->owned = st.st_uid == ::geteuid();
   status->device = static_cast<std::uint64_t>(st.st_dev);
   status->inode = static_cast<std::uint64_t>(st.st_ino);
   status->modified_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 +
@@ -168,9 +167,10 @@ int PosixFileSystem::Stat(const std::string& path, FileStatus* status) {
   return kDosOk;
 }
 
-int PosixFileSystem::MayUse(const std::string& path, Use use) {
+int PosixFileSystem::MayUse(const std::string& path, Use use, bool* owned) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return ErrorFor(path);
+  *owned = st.st_uid == ::geteuid();
   int mode = use == Use::kChange ? R_OK | W_OK : R_OK;
   if (S_ISDIR(st.st_mode)) mode |= X_OK;
   // The effective ids, as every open and creation of the run is judged.

@@ -18,7 +18,7 @@ class PosixFileSystem : public FileSystem {
   common::CaseBlindAnswer FindCaseBlind(const std::string& dir, std::string_view name,
                                         bool as_written_missing) override;
   int ListDir(const std::string& path, std::vector<DirEntry>* entries) override;
-  int MayUse(const std::string& path, Use use) override;
+  int MayUse(const std::string& path, Use use, bool* owned) override;
   int MakeDir(const std::string& path) override;
 
   int Open(const std::string& path, OpenMode mode, FileHandle* handle) override;

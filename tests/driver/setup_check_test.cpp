@@ -144,6 +144,11 @@ TEST_F(SetupCheckTest, EachProblemIsOneLineWithItsFix) {
        "",
        {},
        {"/fido/fromfido"}},
+      {"a tab after the key",
+       "UseAUUEcfg NO\r\nMainBox\tD:\\INBOUND\r\nDelHdr\r\n",
+       "",
+       {"kalvrex.cfg line 2: no blank follows MainBox, so the line gives no value (a tab is no "
+        "blank to the reader); fix: put a blank between MainBox and its value"}},
       {"a key given twice",
        "UseAUUEcfg NO\r\nDelHdr NO\r\n;DelHdr NO\r\ndelhdr yes\r\nMainBox D:\\INBOUND\r\n",
        "",

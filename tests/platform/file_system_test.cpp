@@ -483,5 +483,37 @@ TEST(PosixFileSystem, ClosedDirectoryGivesAccessDenied) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not refused, 2: could not give up root";
 }
 
+// The rights of the user the process runs as, by its effective ids: root's
+// directory is readable and not writable for nobody, and not nobody's; the
+// owner's own is both and its own.
+TEST(PosixFileSystem, RightsAreThoseOfTheEffectiveUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making another user's directory needs root";
+  RealDisk disk;
+  const std::string dir = disk.root() + "/roots";
+  ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(disk.root().c_str(), 0755), 0);
+  bool owned = false;
+  PosixFileSystem files;
+  EXPECT_EQ(files.MayUse(dir, Use::kChange, &owned), kDosOk);
+  EXPECT_TRUE(owned);
+  EXPECT_EQ(files.MayUse(dir + "/missing", Use::kRead, &owned), kDosFileNotFound);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const bool dropped = ::setgroups(0, nullptr) == 0 && ::setresgid(65534, 65534, 65534) == 0 &&
+                         ::setresuid(65534, 65534, 65534) == 0;
+    if (!dropped) ::_exit(2);
+    PosixFileSystem as_nobody;
+    bool nobody_owns = true;
+    const bool reads = as_nobody.MayUse(dir, Use::kRead, &nobody_owns) == kDosOk && !nobody_owns;
+    const bool refused = as_nobody.MayUse(dir, Use::kChange, &nobody_owns) == kDosAccessDenied;
+    ::_exit(reads && refused ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong rights, 2: could not give up root";
+}
+
 }  // namespace
 }  // namespace kalvrex::platform

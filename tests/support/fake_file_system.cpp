@@ -297,7 +297,6 @@ int FakeFileSystem::Stat(const std::string& path, FileStatus* status) {
   if (node == nullptr) return kDosFileNotFound;
   status->is_dir = node->is_dir;
   status->read_only = node->read_only;
-  status->owned = std::find(not_owned_.begin(), not_owned_.end(), absolute) == not_owned_.end();
   status->size = node->bytes ? node->bytes->size() : 0;
   status->device = 1;
   status->inode = node->inode;
@@ -305,11 +304,12 @@ int FakeFileSystem::Stat(const std::string& path, FileStatus* status) {
   return kDosOk;
 }
 
-int FakeFileSystem::MayUse(const std::string& path, platform::Use use) {
+int FakeFileSystem::MayUse(const std::string& path, platform::Use use, bool* owned) {
   std::string absolute;
   if (const int err = Walk(path, &absolute)) return err;
   const Node* node = Find(absolute);
   if (node == nullptr) return kDosFileNotFound;
+  *owned = std::find(not_owned_.begin(), not_owned_.end(), absolute) == not_owned_.end();
   const auto refused = refused_.find(absolute);
   if (refused == refused_.end()) return kDosOk;
   return refused->second == platform::Use::kRead || use == platform::Use::kChange ? kDosAccessDenied

@@ -107,7 +107,7 @@ class FakeFileSystem : public platform::FileSystem {
   common::CaseBlindAnswer FindCaseBlind(const std::string& dir, std::string_view name,
                                         bool as_written_missing) override;
   int ListDir(const std::string& path, std::vector<platform::DirEntry>* entries) override;
-  int MayUse(const std::string& path, platform::Use use) override;
+  int MayUse(const std::string& path, platform::Use use, bool* owned) override;
   int MakeDir(const std::string& path) override;
 
   int Open(const std::string& path, platform::OpenMode mode, platform::FileHandle* handle) override;
