@@ -91,14 +91,14 @@ bool CheckLostCharacters(const PlannedBox& box, const BoxLineOrigin& origin,
   AddBackslash(as_written);
   const bool hyphen = raw.find('-') != std::string_view::npos;
   const bool marks = IsYes(Settings.UseAUUEcfg) && raw.find('!') != std::string_view::npos;
-  if (as_written == box.dir || (!hyphen && !marks)) return false;
+  if (as_written.view() == box.dir.view() || (!hyphen && !marks)) return false;
   EnterOrStop(source_dir);
   if (dos::ChangeDosDir(as_written) != 0) return false;  // not there either: nothing kept
   const std::string kept =
       Cat(tag, hyphen ? " - " : " ", marks ? Doubled(raw, '!') : std::string(raw));
   Text<100> kept_box(kept);
   UpperCase(kept_box);
-  const bool keeps = BoxLineDir(kept_box) == as_written;
+  const bool keeps = BoxLineDir(kept_box).view() == as_written.view();
   std::string rules;
   if (hyphen) rules = "the first \"-\" after the area tag is dropped";
   if (marks)

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <optional>
 
 #include "run/settings.h"
 #include "support/fake_host.h"
@@ -264,55 +264,30 @@ TEST_F(SetupCheckTest, ALineOfAnotherKeyIsShownInThePlanWithoutBeingJudged) {
 // What the user the check runs as may do decides, as it decides for the run:
 // another user's home, log, inbound or listing is a problem with its fix.
 TEST_F(SetupCheckTest, RightsAreJudgedForTheUserItRunsAs) {
+  using platform::Use;
   const struct {
     const char* name;
-    std::function<void(fakes::FakeFileSystem&)> arrange;
+    std::string path;  // a file is made there unless it is a directory of the setup
+    bool others;       // another user's
+    std::optional<Use> refused;
+    bool read_only;
     std::string problem;  // empty: all well
   } cases[] = {
-      {"all the user's own", [](fakes::FakeFileSystem&) {}, ""},
-      {"another's home",
-       [](fakes::FakeFileSystem& files) {
-         files.SetOwned("/home", false);
-         files.RefuseUse("/home", platform::Use::kChange);
-       },
+      {"all the user's own", "", false, std::nullopt, false, ""},
+      {"another's home", "/home", true, Use::kChange, false,
        "the home: /home is not writable for ftn; fix: chown ftn: /home"},
-      {"another's log in the home",
-       [](fakes::FakeFileSystem& files) {
-         files.AddFile("/home/kalvrex.log", "");
-         files.SetOwned("/home/kalvrex.log", false);
-         files.RefuseUse("/home/kalvrex.log", platform::Use::kChange);
-       },
+      {"another's log in the home", "/home/kalvrex.log", true, Use::kChange, false,
        "the home: /home/kalvrex.log is not writable for ftn; fix: chown ftn: /home/kalvrex.log"},
-      {"an inbound of the user's own without its rights",
-       [](fakes::FakeFileSystem& files) {
-         files.RefuseUse("/fido/inbound", platform::Use::kChange);
-       },
-       "MainBox: /fido/inbound is not writable for ftn; fix: chmod u+rwx /fido/inbound"},
-      {"another's listing, found as the run finds it",
-       [](fakes::FakeFileSystem& files) {
-         files.AddFile("/fido/inbound/FILES.BBS", "");
-         files.SetOwned("/fido/inbound/FILES.BBS", false);
-         files.RefuseUse("/fido/inbound/FILES.BBS", platform::Use::kChange);
-       },
+      {"an inbound of the user's own without its rights", "/fido/inbound", false, Use::kChange,
+       false, "MainBox: /fido/inbound is not writable for ftn; fix: chmod u+rwx /fido/inbound"},
+      {"another's listing, found as the run finds it", "/fido/inbound/FILES.BBS", true,
+       Use::kChange, false,
        "MainBox: /fido/inbound/FILES.BBS is not writable for ftn; fix: chown ftn: "
        "/fido/inbound/FILES.BBS"},
-      {"a description marked read-only",
-       [](fakes::FakeFileSystem& files) {
-         files.AddFile("/fido/inbound/file_id.diz", "");
-         files.SetReadOnly("/fido/inbound/file_id.diz", true);
-       },
+      {"a description marked read-only", "/fido/inbound/file_id.diz", false, std::nullopt, true,
        "MainBox: /fido/inbound/file_id.diz is read-only; fix: give the file its owner-write bit"},
-      {"an AUUEPath that is only read",
-       [](fakes::FakeFileSystem& files) {
-         files.SetOwned("/home/uue", false);
-         files.RefuseUse("/home/uue", platform::Use::kChange);
-       },
-       ""},
-      {"an AUUEPath that cannot be read",
-       [](fakes::FakeFileSystem& files) {
-         files.SetOwned("/home/uue", false);
-         files.RefuseUse("/home/uue", platform::Use::kRead);
-       },
+      {"an AUUEPath that is only read", "/home/uue", true, Use::kChange, false, ""},
+      {"an AUUEPath that cannot be read", "/home/uue", true, Use::kRead, false,
        "AUUEPath: /home/uue is not readable for ftn; fix: chown ftn: /home/uue"},
   };
   for (const auto& c : cases) {
@@ -323,7 +298,12 @@ TEST_F(SetupCheckTest, RightsAreJudgedForTheUserItRunsAs) {
     fresh.files.AddDir("/fido/inbound");
     fresh.files.AddFile("/home/kalvrex.cfg", "AUUEPath /home/uue\r\nMainBox D:\\INBOUND\r\n");
     fresh.files.AddFile("/home/uue/autouue.cfg", "OutDir D:\\INBOUND\r\n");
-    c.arrange(fresh.files);
+    if (!c.path.empty()) {
+      if (!fresh.files.Exists(c.path)) fresh.files.AddFile(c.path, "");
+      fresh.files.SetOwned(c.path, !c.others);
+      if (c.refused) fresh.files.RefuseUse(c.path, *c.refused);
+      fresh.files.SetReadOnly(c.path, c.read_only);
+    }
     const int exit_code = RunSetupCheck();
     const auto problems = ProblemLines(fresh);
     if (c.problem.empty()) {
