@@ -44,6 +44,12 @@ class SetupCheckTest : public ::testing::Test {
     host.files.AddDir("/fido/inbound");
     host.files.AddDir("/fido/files/soft");
   }
+  // A host of its own for one case of a table, as SetUp makes this one.
+  void SetUpLikeThisHost(FakeHost& fresh) const {
+    fresh.env.variables = host.env.variables;
+    fresh.files.AddFile("/bin/sh", "");
+    fresh.files.AddDir("/fido/inbound");
+  }
   FakeHost host;
 };
 
@@ -203,9 +209,7 @@ TEST_F(SetupCheckTest, EachProblemIsOneLineWithItsFix) {
   for (const CheckCase& c : cases) {
     SCOPED_TRACE(c.name);
     FakeHost fresh;
-    fresh.env.variables = host.env.variables;
-    fresh.files.AddFile("/bin/sh", "");
-    fresh.files.AddDir("/fido/inbound");
+    SetUpLikeThisHost(fresh);
     fresh.files.AddDir("/fido/files/soft");
     for (const std::string& dir : c.dirs) fresh.files.AddDir(dir);
     fresh.files.AddFile("/home/kalvrex.cfg", c.cfg);
@@ -293,9 +297,7 @@ TEST_F(SetupCheckTest, RightsAreJudgedForTheUserItRunsAs) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FakeHost fresh;
-    fresh.env.variables = host.env.variables;
-    fresh.files.AddFile("/bin/sh", "");
-    fresh.files.AddDir("/fido/inbound");
+    SetUpLikeThisHost(fresh);
     fresh.files.AddFile("/home/kalvrex.cfg", "AUUEPath /home/uue\r\nMainBox D:\\INBOUND\r\n");
     fresh.files.AddFile("/home/uue/autouue.cfg", "OutDir D:\\INBOUND\r\n");
     if (!c.path.empty()) {
