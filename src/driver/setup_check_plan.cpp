@@ -70,44 +70,43 @@ std::string Doubled(std::string_view text, char mark) {
   return out;
 }
 
-// A filebox line whose directory, as written, is there, while the area-tag
-// rules make another of it (the first "-" after the tag goes; in
-// autouue.cfg each "!" goes): named with the line that keeps it. True when
-// so, and the missing directory the rules make is not the thing to create.
-bool CheckLostCharacters(const PlannedBox& box, const BoxLineOrigin& origin,
-                         std::string_view source_dir, Problems& problems) {
+// What the area-tag rules (the first "-" after the tag goes; in
+// autouue.cfg each "!" goes) change in a filebox line's directory.
+struct TagRuleLoss {
+  Text<100> as_written;                  // the directory as the line writes it
+  std::string rules;                     // which rules changed it
+  std::optional<std::string> kept_line;  // a line the rules leave it to
+};
+
+std::optional<TagRuleLoss> LossToTagRules(const PlannedBox& box, const BoxLineOrigin& origin) {
   const auto at = CfgKeyAt(origin.text, "filebox");
   const auto value = at ? CfgValueAt(origin.text, *at) : std::nullopt;
-  if (!value) return false;
+  if (!value) return std::nullopt;
   std::string_view line = *value;
   line.remove_prefix(std::min(line.size(), line.find_first_not_of(' ')));
   const auto blank = line.find(' ');
-  if (blank == std::string_view::npos) return false;
+  if (blank == std::string_view::npos) return std::nullopt;
   const std::string_view tag = line.substr(0, blank);
   std::string_view raw = line.substr(blank);
   raw.remove_prefix(std::min(raw.size(), raw.find_first_not_of(' ')));
-  Text<100> as_written(raw);
-  UpperCase(as_written);
-  AddBackslash(as_written);
+  TagRuleLoss loss;
+  loss.as_written = Text<100>(raw);
+  UpperCase(loss.as_written);
+  AddBackslash(loss.as_written);
   const bool hyphen = raw.find('-') != std::string_view::npos;
   const bool marks = IsYes(Settings.UseAUUEcfg) && raw.find('!') != std::string_view::npos;
-  if (as_written.view() == box.dir.view() || (!hyphen && !marks)) return false;
-  EnterOrStop(source_dir);
-  if (dos::ChangeDosDir(as_written) != 0) return false;  // not there either: nothing kept
+  if (loss.as_written.view() == box.dir.view() || (!hyphen && !marks)) return std::nullopt;
+  if (hyphen) loss.rules = "the first \"-\" after the area tag is dropped";
+  if (marks) {
+    loss.rules += Cat(hyphen ? " and " : "", "each \"!\" is dropped, the character after it kept");
+  }
+  // The line the rules leave the directory to, proved by the rules themselves.
   const std::string kept =
       Cat(tag, hyphen ? " - " : " ", marks ? Doubled(raw, '!') : std::string(raw));
-  Text<100> kept_box(kept);
-  UpperCase(kept_box);
-  const bool keeps = BoxLineDir(kept_box).view() == as_written.view();
-  std::string rules;
-  if (hyphen) rules = "the first \"-\" after the area tag is dropped";
-  if (marks)
-    rules += Cat(hyphen ? " and " : "", "each \"!\" is dropped, the character after it kept");
-  Problem(problems,
-          Cat("filebox ", box.tag, ": the run scans ", box.dir, ", not ", as_written, ": ", rules),
-          keeps ? Cat("write the line as ", Quoted(Cat("filebox ", kept)))
-                : std::string("rename the directory so that the rules leave its name as it is"));
-  return true;
+  if (BoxLineDir(BoxLineOf(kept)).view() == loss.as_written.view()) {
+    loss.kept_line = Cat("filebox ", kept);
+  }
+  return loss;
 }
 
 }  // namespace
@@ -192,10 +191,27 @@ void CheckScanPlan(const KeywordFileLook& config_look, const KeywordFileLook& au
       continue;
     }
     const std::string_view tag = box.tag;
-    const std::string where = Cat("the filebox line of ", tag, " in ", source.file);
-    const bool lost = origin != nullptr && CheckLostCharacters(box, *origin, source.dir, problems);
-    if (lost) EnterOrStop(source.dir);
-    CheckDir(Cat("filebox ", tag), box.dir, where, platform::Use::kChange, problems, !lost);
+    std::string where = Cat("the filebox line of ", tag, " in ", source.file);
+    const auto loss = origin != nullptr ? LossToTagRules(box, *origin) : std::nullopt;
+    bool written_there = false;
+    if (loss) {
+      written_there = dos::ChangeDosDir(loss->as_written) == 0;
+      EnterOrStop(source.dir);
+    }
+    if (written_there) {
+      // The directory the line names is there: how to write the line, not
+      // what to create.
+      Problem(problems,
+              Cat("filebox ", tag, ": the run scans ", box.dir, ", not ", loss->as_written, ": ",
+                  loss->rules),
+              loss->kept_line
+                  ? Cat("write the line as ", Quoted(*loss->kept_line))
+                  : std::string("rename the directory so that the rules leave its name as it is"));
+    } else if (loss && loss->kept_line) {
+      where += Cat("; for ", loss->as_written, " write it as ", Quoted(*loss->kept_line));
+    }
+    CheckDir(Cat("filebox ", tag), box.dir, where, platform::Use::kChange, problems,
+             !written_there);
     // A line without a directory sends the scan to the root of the drive.
     if (box.dir == "\\") {
       Problem(problems,

@@ -171,6 +171,12 @@ TEST_F(SetupCheckTest, EachProblemIsOneLineWithItsFix) {
        {"filebox R50.SOFT: the run scans D:\\MYSOFT\\, not D:\\MY-SOFT\\: the first \"-\" after "
         "the area tag is dropped; fix: write the line as \"filebox R50.SOFT - D:\\My-Soft\""},
        {"/fido/my-soft"}},
+      {"a hyphen lost and neither directory there",
+       "UseAUUEcfg NO\r\nfilebox R50.SOFT D:\\MY-SOFT\r\n",
+       "",
+       {"filebox R50.SOFT: cannot enter D:\\MYSOFT\\ (DOS error 3); fix: create /fido/MYSOFT or "
+        "correct the filebox line of R50.SOFT in kalvrex.cfg; for D:\\MY-SOFT\\ write it as "
+        "\"filebox R50.SOFT - D:\\MY-SOFT\""}},
       {"a hyphen the line already keeps",
        "UseAUUEcfg NO\r\nfilebox R50.SOFT - D:\\MY-SOFT\r\n",
        "",
