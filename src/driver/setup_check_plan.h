@@ -12,7 +12,7 @@ namespace kalvrex::check {
 
 // Enters the directory as the run would, from the current directory, and
 // says where it lands; judge false only shows it. False where the run
-// stops with exit code 4.
+// cannot enter it either (exit code 4).
 bool CheckDir(std::string_view label, std::string_view dos_dir, std::string_view where,
               platform::Use use, Problems& problems, bool judge = true);
 
