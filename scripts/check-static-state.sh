@@ -17,6 +17,7 @@ ALLOWED = {
     ("settings.h", "OutDir"),
     ("settings.h", "BoxCount"),
     ("settings.h", "SavedHeadersName"),
+    ("settings.h", "SystemLogOn"),
     ("host.cpp", "installed"),
     ("run_context.cpp", "current"),
     ("drive_map.cpp", "run_map"),

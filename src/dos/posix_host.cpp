@@ -16,7 +16,7 @@ PosixHost::PosixHost()
   // default would end the run. The run asks the lease instead.
   ::signal(SIGIO, SIG_IGN);
   platform::InstallHost(
-      platform::Host{files_.get(), &commands_, &console_, &clock_, &environment_});
+      platform::Host{files_.get(), &commands_, &console_, &clock_, &environment_, &system_log_});
 }
 
 PosixHost::~PosixHost() { platform::InstallHost(before_); }

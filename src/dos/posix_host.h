@@ -10,6 +10,7 @@
 #include "platform/posix_clock.h"
 #include "platform/posix_console.h"
 #include "platform/posix_environment.h"
+#include "platform/posix_system_log.h"
 
 namespace kalvrex::dos {
 
@@ -30,6 +31,7 @@ class PosixHost {
   platform::PosixConsole console_;
   platform::PosixClock clock_;
   platform::PosixEnvironment environment_;
+  platform::PosixSystemLog system_log_{platform::SystemLogSocketPath()};
   platform::Host before_;
   common::EndingSignals ending_{common::kChildTermGrace, nullptr};
 };

@@ -69,8 +69,15 @@ void EnterDir(std::string_view dir, std::string_view location) {
 
 // The home as a CP866 text; a host name without a CP866 form is kept as bytes.
 // A home longer than its text would be cut and the log made somewhere else,
-// so it is refused before anything is written.
+// so it is refused before anything is written. So is an installed program's
+// directory (/usr/bin): it is the system's, and a log left there outlives
+// the package.
 Text<255> HostHome() {
+  if (platform::InstalledWithoutHome()) {
+    FailRunLog(
+        "An installed kalvrex has no home of its own: KALVREX_HOME names the home, the "
+        "directory that holds kalvrex.cfg and gets kalvrex.log.");
+  }
   const std::string home = platform::HomeDirectory();
   const std::string text = common::Utf8ToCp866(home).value_or(home);
   if (text.size() > Text<255>::kCapacity) FailRunLog();
@@ -149,6 +156,7 @@ void Run(RunContext& run, const std::vector<std::string>& args) {
   const std::string second = args.size() > 1 ? args[1] : std::string();
 
   platform::HostConsole().Clear();
+  SystemLogOn = platform::HostEnv().Get("KALVREX_SYSLOG") == "1";
   HomeDir = HostHome();
   LockHome(run.locks);
   StartRunLog();

@@ -12,4 +12,9 @@ std::string HomeDirectory();
 // "<exe dir>/../lib/kalvrex" (or "../libexec/kalvrex"); empty when none exists.
 std::string KitDirectory();
 
+// An installed program (its kit in ../lib/kalvrex, as the package lays it
+// out in /usr/bin) with KALVREX_HOME unset or empty: the executable's
+// directory is the system's, no home, so the run must not write there.
+bool InstalledWithoutHome();
+
 }  // namespace kalvrex::platform

@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
+#include "platform/system_log.h"
 
 namespace kalvrex::platform {
 
@@ -17,6 +18,7 @@ struct Host {
   Console* console = nullptr;
   Clock* clock = nullptr;
   Environment* environment = nullptr;
+  SystemLog* system_log = nullptr;
 };
 
 void InstallHost(const Host& host);
@@ -27,5 +29,6 @@ inline CommandRunner& HostCommands() { return *CurrentHost().commands; }
 inline Console& HostConsole() { return *CurrentHost().console; }
 inline Clock& HostClock() { return *CurrentHost().clock; }
 inline Environment& HostEnv() { return *CurrentHost().environment; }
+inline SystemLog& HostSystemLog() { return *CurrentHost().system_log; }
 
 }  // namespace kalvrex::platform

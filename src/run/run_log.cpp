@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/host.h"
 #include "platform/run_stop.h"
+#include "run/log_level.h"
 #include "run/run_context.h"
 #include "run/settings.h"
 #include "text/cp866.h"
@@ -38,16 +39,24 @@ std::string Shown(std::string_view text) {
   return shown;
 }
 
+// The copy of a line in the system log, when the sysop asked for one.
+void CopyToSystemLog(std::string_view line) {
+  if (SystemLogOn) platform::HostSystemLog().Write(LogLineLevel(line), line);
+}
+
+// The rule lines only frame the log file; the journal has lines of its own.
 void WriteHeaderLine(dos::TextFile& log, std::string_view line) {
   platform::StopOnError(dos::WriteLine(log, line), "StartRunLog");
+  if (line != kRuleLine) CopyToSystemLog(line);
 }
 
 }  // namespace
 
-void FailRunLog() {
+void FailRunLog(std::string_view note) {
   ConsoleBlank();
   ConsoleBlank();
   ConsoleRed("ERROR : Не могу создать файл kalvrex.log "_cp);
+  if (!note.empty()) ConsoleLine(note);
   platform::EndRun(exit_code::kNoLogOrConfig);
 }
 
@@ -84,8 +93,10 @@ void StartRunLog() {
 void LogLine(Text<100> text) {
   dos::TextFile log;
   platform::StopOnError(dos::AppendHostText(LoggingRun().log_host_path, &log), "LogLine");
-  platform::StopOnError(dos::WriteLine(log, Shown(text)), "LogLine");
+  const std::string shown = Shown(text);
+  platform::StopOnError(dos::WriteLine(log, shown), "LogLine");
   platform::StopOnError(dos::CloseText(log), "LogLine");
+  CopyToSystemLog(shown);
 }
 
 Text<2> TwoDigits(std::uint16_t number) {

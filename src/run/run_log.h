@@ -1,6 +1,7 @@
 #pragma once
 // The run log, kalvrex.log in HomeDir, and the console conventions.
 #include <cstdint>
+#include <string_view>
 
 #include "text/bounded_text.h"
 
@@ -9,8 +10,9 @@ namespace kalvrex {
 // Recreates the log and writes its six header lines; ends the run with
 // exit code 1 when the log cannot be created. Binds the log to its full path.
 void StartRunLog();
-// The report of a home whose log cannot be made; ends the run with exit code 1.
-[[noreturn]] void FailRunLog();
+// The report of a home whose log cannot be made, then the note, if any, on
+// a line of its own; ends the run with exit code 1.
+[[noreturn]] void FailRunLog(std::string_view note = {});
 
 // Appends one line (at most 100 characters) to the log; unchecked I/O.
 void LogLine(Text<100> text);

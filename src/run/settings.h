@@ -30,6 +30,8 @@ inline std::int16_t BoxCount = 0;
 // The saved-headers file of this run, as named (whole, not cut to 8.3);
 // empty when none.
 inline Text<255> SavedHeadersName;
+// Every log line also goes to the system log (KALVREX_SYSLOG=1 at start).
+inline bool SystemLogOn = false;
 
 // Flags compare exactly, case-sensitive: "Yes" is not "YES".
 inline bool IsYes(const Text<100>& flag) { return flag == "YES"; }

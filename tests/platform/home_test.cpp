@@ -70,5 +70,30 @@ TEST(KitDirectoryTest, AFileNamedKitIsNoKit) {
   EXPECT_EQ(platform::KitDirectory(), "");
 }
 
+TEST(InstalledWithoutHomeTest, OnlyAnInstalledLayoutWithoutKalvrexHome) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> dirs;
+    std::optional<std::string> kalvrex_home;
+    bool refused;
+  } cases[] = {
+      {"installed", {"/usr/lib/kalvrex"}, std::nullopt, true},
+      {"installed, empty KALVREX_HOME", {"/usr/lib/kalvrex"}, "", true},
+      {"libexec", {"/usr/libexec/kalvrex"}, std::nullopt, true},
+      {"installed, KALVREX_HOME", {"/usr/lib/kalvrex"}, "/srv/ftn", false},
+      {"build tree", {"/usr/bin/kit"}, std::nullopt, false},
+      {"build tree beside an install", {"/usr/bin/kit", "/usr/lib/kalvrex"}, std::nullopt, false},
+      {"a copy with no kit", {}, std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    FakeHost host;
+    host.env.executable_path = "/usr/bin/kalvrex";
+    host.files.AddDir("/usr/bin");
+    for (const std::string& dir : c.dirs) host.files.AddDir(dir);
+    if (c.kalvrex_home) host.env.Set("KALVREX_HOME", *c.kalvrex_home);
+    EXPECT_EQ(platform::InstalledWithoutHome(), c.refused) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace kalvrex::fakes

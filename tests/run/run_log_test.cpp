@@ -95,6 +95,34 @@ TEST_F(RunLogTest, ControlCharactersShowAsQuestionMarksOnTheConsoleAndInTheLog) 
   EXPECT_EQ(LogLines().back(), kept);
 }
 
+TEST_F(RunLogTest, SystemLogGetsEveryLineButTheRulesWhenTurnedOn) {
+  SystemLogOn = true;
+  host.clock.now = {2000, 1, 9, 0, 0, 0, 5};
+  StartRunLog();
+  LogLine("Ищем hdr файлы в каталоге : \x1B[2J"_cp);
+  ReportError("ERROR : Недопустимое имя файла : a*b"_cp);
+  const std::vector<std::pair<platform::SystemLogLevel, std::string>> expected = {
+      {platform::SystemLogLevel::kInfo,
+       std::string(
+           "========================<< Log работы KALVREX v. 1.2.2>>========================"_cp)},
+      {platform::SystemLogLevel::kInfo, std::string("Дата запуска : Воскр., 1-9-2000"_cp)},
+      {platform::SystemLogLevel::kInfo, std::string("Время запуска : 00:00:05"_cp)},
+      // As the log file shows it: a control character cannot forge a line.
+      {platform::SystemLogLevel::kInfo, std::string("Ищем hdr файлы в каталоге : ?[2J"_cp)},
+      {platform::SystemLogLevel::kError, std::string("ERROR : Недопустимое имя файла : a*b"_cp)},
+  };
+  std::vector<std::pair<platform::SystemLogLevel, std::string>> sent;
+  for (const auto& line : host.system_log.lines) sent.emplace_back(line.level, line.text);
+  EXPECT_EQ(sent, expected);
+  EXPECT_EQ(LogLines().size(), 8u);  // the log file as without the copy
+}
+
+TEST_F(RunLogTest, SystemLogGetsNothingWhenOff) {
+  StartRunLog();
+  LogLine("Работа успешно завершена."_cp);
+  EXPECT_TRUE(host.system_log.lines.empty());
+}
+
 TEST_F(RunLogTest, LogThatCannotBeCreatedEndsTheRunWithCodeOne) {
   host.files.FailOpen("/home/kalvrex.log", 5);
   EXPECT_EQ(ExitCodeOf(StartRunLog), 1);

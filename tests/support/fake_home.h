@@ -38,6 +38,7 @@ inline int ClearProgramValues() {
   OutDir = "";
   BoxCount = 0;
   SavedHeadersName = "";
+  SystemLogOn = false;
   return 0;
 }
 struct FakeRun {

@@ -5,7 +5,7 @@
 namespace kalvrex::fakes {
 
 FakeHost::FakeHost() : previous_(platform::CurrentHost()) {
-  platform::InstallHost(platform::Host{&files, &commands, &console, &clock, &env});
+  platform::InstallHost(platform::Host{&files, &commands, &console, &clock, &env, &system_log});
 }
 
 FakeHost::~FakeHost() { platform::InstallHost(previous_); }

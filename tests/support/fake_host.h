@@ -20,6 +20,7 @@ struct FakeHost {
   FakeClock clock;
   FakeEnvironment env;
   FakeCommandRunner commands;
+  FakeSystemLog system_log;
 
  private:
   platform::Host previous_;

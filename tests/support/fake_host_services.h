@@ -12,6 +12,7 @@
 #include "platform/command_runner.h"
 #include "platform/console.h"
 #include "platform/environment.h"
+#include "platform/system_log.h"
 
 namespace kalvrex::fakes {
 
@@ -82,6 +83,20 @@ class FakeEnvironment : public platform::Environment {
   std::optional<std::string> Get(std::string_view name) override;
   std::string ExecutablePath() override { return executable_path; }
   std::string UserName() override { return user_name; }
+};
+
+// Every line sent to the system log, as sent (CP866), with its level.
+class FakeSystemLog : public platform::SystemLog {
+ public:
+  struct Line {
+    platform::SystemLogLevel level;
+    std::string text;
+  };
+  std::vector<Line> lines;
+
+  void Write(platform::SystemLogLevel level, std::string_view text) override {
+    lines.push_back({level, std::string(text)});
+  }
 };
 
 // Records every child start. A test sets the outcome, or an effect that

@@ -1,0 +1,15 @@
+#pragma once
+// How urgent a run-log line is to a sysop reading the system log: a line
+// about a failure or a stop (an error message, a file kept unpacked, a file
+// lost, a usage end) is an error; progress and per-file reports are not.
+#include <string_view>
+
+#include "platform/system_log.h"
+
+namespace kalvrex {
+
+// By the line's own words, so a line added anywhere gets its level from
+// how it reads, as a sysop would read it. CP866 text.
+platform::SystemLogLevel LogLineLevel(std::string_view line);
+
+}  // namespace kalvrex
