@@ -96,22 +96,24 @@ void PosixSystemLog::Disconnect() {
 }
 
 void PosixSystemLog::Write(SystemLogLevel level, std::string_view text) {
+  if (given_up_) return;
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   ::localtime_r(&now, &local);
   std::string datagram =
       SystemLogDatagram(level, local, static_cast<int>(::getpid()), common::Cp866ToUtf8(text));
-  // On a stream each message ends in a NUL, as syslog(3) sends it.
-  // A daemon restarted since the last line closed the old connection:
-  // one new one is tried before the line is given up.
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    if (fd_ < 0 && !Connect()) return;
-    if (SendWhole(fd_, stream_ ? std::string_view(datagram.c_str(), datagram.size() + 1)
-                               : std::string_view(datagram))) {
+  // A daemon restarted since the last line closed the old connection: one
+  // new one is tried. A daemon that is gone or does not read gets no more
+  // lines in this run, so it costs the run one wait, not one a line.
+  for (int attempt = 0; attempt < 2 && !given_up_; ++attempt) {
+    if (fd_ < 0 && !Connect()) break;
+    // On a stream each message ends in a NUL, as syslog(3) sends it.
+    if (SendWhole(fd_, std::string_view(datagram.c_str(), datagram.size() + (stream_ ? 1 : 0)))) {
       return;
     }
     Disconnect();
   }
+  given_up_ = true;
 }
 
 }  // namespace kalvrex::platform

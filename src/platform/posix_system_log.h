@@ -36,7 +36,8 @@ class PosixSystemLog : public SystemLog {
 
   std::string socket_path_;
   int fd_ = -1;
-  bool stream_ = false;  // a syslog daemon that listens on a stream socket
+  bool stream_ = false;    // a syslog daemon that listens on a stream socket
+  bool given_up_ = false;  // no daemon, or one that stopped reading
 };
 
 }  // namespace kalvrex::platform

@@ -21,7 +21,14 @@ TestHome::TestHome() {
   if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp");
   root_ = tmpl;
   fs::create_directories(home());
-  fs::copy_file(KALVREX_BINARY, home() / "kalvrex");
+  program_ = home() / "kalvrex";
+  fs::copy_file(KALVREX_BINARY, program_);
+}
+
+void TestHome::MoveProgram(const fs::path& path) {
+  fs::create_directories(path.parent_path());
+  fs::rename(program_, path);
+  program_ = path;
 }
 
 TestHome::~TestHome() {
@@ -50,7 +57,7 @@ pid_t TestHome::Start(const std::vector<std::string>& args,
   for (auto& s : env_strings) envp.push_back(s.data());
   envp.push_back(nullptr);
 
-  const std::string program = (home() / "kalvrex").string();
+  const std::string program = program_.string();
   std::vector<std::string> argv_strings = {program};
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::vector<char*> argv;

@@ -25,6 +25,9 @@ class TestHome {
   const fs::path& root() const { return root_; }  // holds home/ and work dirs
   fs::path home() const { return root_ / "home"; }
   fs::path Dir(const std::string& name) const;  // created under root()
+  // Moves the program's copy to path (under root()), from where it is run
+  // from then on: a layout other than a home of its own.
+  void MoveProgram(const fs::path& path);
   // Runs the program from cwd (default: root()) with the given words.
   RunResult Run(const std::vector<std::string>& args,
                 const std::map<std::string, std::string>& env = {}, const fs::path& cwd = {}) const;
@@ -39,6 +42,7 @@ class TestHome {
 
  private:
   fs::path root_;
+  fs::path program_;
 };
 
 // Runs a host command in dir and gives its standard output (its errors go

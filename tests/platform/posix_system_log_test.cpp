@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <regex>
 
 #include "common/codepage.h"
@@ -18,11 +19,17 @@ namespace {
 // A syslog daemon of the test's own: a socket bound in a scratch directory.
 class SyslogSocket {
  public:
-  explicit SyslogSocket(int type) {
-    char dir[] = "/tmp/kalvrexsyslogXXXXXX";
-    if (::mkdtemp(dir) == nullptr) std::abort();
-    dir_ = dir;
-    path_ = dir_ + "/log";
+  // At path, a socket another one left there (removed first), or a fresh one.
+  explicit SyslogSocket(int type, std::string path = {}) {
+    if (path.empty()) {
+      char dir[] = "/tmp/kalvrexsyslogXXXXXX";
+      if (::mkdtemp(dir) == nullptr) std::abort();
+      path = std::string(dir) + "/log";
+    }
+    path_ = path;
+    dir_ = std::filesystem::path(path_).parent_path().string();
+    std::filesystem::create_directories(dir_);
+    ::unlink(path_.c_str());
     fd_ = ::socket(AF_UNIX, type | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -98,6 +105,23 @@ TEST(PosixSystemLogTest, ADaemonOnAStreamSocketGetsLinesEndedByANul) {
   const std::string line = got.substr(0, got.size() - 1);
   ASSERT_TRUE(std::regex_search(line, header, kHeader)) << line;
   EXPECT_EQ(header.suffix(), "Работа успешно завершена.");
+}
+
+TEST(PosixSystemLogTest, ADaemonRestartedBetweenTwoLinesGetsTheSecond) {
+  std::string path;
+  std::optional<PosixSystemLog> log;
+  {
+    SyslogSocket first(SOCK_DGRAM);
+    log.emplace(first.path());
+    log->Write(SystemLogLevel::kInfo, Cp866("Ищем hdr файлы"));
+    EXPECT_EQ(first.Datagrams().size(), 1u);
+    path = first.path();
+  }
+  SyslogSocket second(SOCK_DGRAM, path);
+  log->Write(SystemLogLevel::kInfo, Cp866("Работа успешно завершена."));
+  const std::vector<std::string> got = second.Datagrams();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_TRUE(got[0].ends_with("Работа успешно завершена.")) << got[0];
 }
 
 TEST(PosixSystemLogTest, NoDaemonListeningLosesTheLineAndNothingElse) {
