@@ -243,7 +243,7 @@ TEST_F(RarTest, ExtractionOverwritesAnExistingFileOfTheNameInAnyCase) {
   EXPECT_EQ(DirNames(dir()), (std::vector<std::string>{"FILE_ID.DIZ", "T.RAR"}));
   RunResult kept = Kit("rar", {"x", "-o-", "T.RAR", "file_id.diz"});
   EXPECT_NE(kept.exit_code, 0);
-  EXPECT_THAT(kept.err, HasSubstr("not overwritten"));
+  EXPECT_THAT(kept.out, HasSubstr("not overwritten"));
 }
 
 // An archive holding the given members (names may hold paths), made with
@@ -275,7 +275,7 @@ TEST_F(RarTest, OnlyTheTopLevelCountsFirstMatchWins) {
   MakeRar(dir(), "P.RAR", {{"SUB\\FILE_ID.DIZ", "under a path"}, {"../file_id.diz", "out"}});
   RunResult run = Kit("rar", {"x", "-o+", "P.RAR", "file_id.diz"});
   EXPECT_NE(run.exit_code, 0);
-  EXPECT_THAT(run.err, HasSubstr("holds no file_id.diz"));
+  EXPECT_THAT(run.out, HasSubstr("holds no file_id.diz"));
 }
 
 // Rewrites the first file header as RAR 2.0 compression would mark it.

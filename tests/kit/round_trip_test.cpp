@@ -61,13 +61,14 @@ TEST_F(RoundTripTest, TheArchiveItselfIsNeverAddedToIt) {
 
     RunResult alone = Kit(kind.add_program, With(kind.add, {lower}));
     EXPECT_EQ(alone.exit_code, 0) << alone.err;
-    EXPECT_NE(alone.err.find("is the archive itself"), std::string::npos) << alone.err;
+    EXPECT_NE(alone.out.find("is the archive itself"), std::string::npos) << alone.out;
     EXPECT_EQ(Read(kind.archive), before);
 
     Write("TOOLS.HDR", "From: someone\r\n");
     RunResult add = Kit(kind.add_program, With(kind.add, {kind.archive, "TOOLS.HDR"}));
     ASSERT_EQ(add.exit_code, 0) << add.err;
-    EXPECT_NE(add.err.find("is the archive itself"), std::string::npos) << add.err;
+    EXPECT_NE(add.out.find("is the archive itself"), std::string::npos) << add.out;
+    EXPECT_EQ(add.err, "") << "a warning, no failure";
     ASSERT_EQ(::unlink(At("TOOLS.HDR").c_str()), 0);
     EXPECT_EQ(Kit(kind.extract_program, With(kind.extract, {"TOOLS.HDR"})).exit_code, 0);
     EXPECT_EQ(Read("TOOLS.HDR"), "From: someone\r\n");

@@ -17,8 +17,6 @@ namespace kalvrex::kit {
 
 namespace {
 
-constexpr int kStandardError = 2;
-
 const ArjMember& FindMember(const std::string& path, const ArjArchive& archive,
                             std::string_view asked) {
   for (const ArjMember& member : archive.members) {
@@ -26,11 +24,11 @@ const ArjMember& FindMember(const std::string& path, const ArjArchive& archive,
     if (!IsArjFile(member)) FailNotAFile(path, member.name, "a directory or label");
     return member;
   }
-  FailNoSuchMember(path, asked);
+  DeclineMissingMember(path, asked);
 }
 
-// arj talks on standard output; in the kit that is only worth showing
-// beside the kit's own messages, on standard error.
+// arj talks on standard output, as the DOS arj does: its banner and
+// progress go to the kit's, which a command's ">nul" silences.
 void ExtractOne(DirLookup& lookup, const FileHandle& file, const ArjArchive& archive,
                 const std::string& asked, bool overwrite) {
   const ArjMember& member = FindMember(file.name(), archive, asked);
@@ -44,7 +42,7 @@ void ExtractOne(DirLookup& lookup, const FileHandle& file, const ArjArchive& arc
   MemberOutput out(lookup, asked, overwrite);
   int rc = RunTool({.argv = {"arj", "e", "-y", "member.arj"},
                     .cwd = work.path(),
-                    .stdout_fd = kStandardError,
+                    .stdout_fd = -1,
                     .file_size_limit = kMaxMemberSize + 1});
   if (rc != 0) Fail(file.name() + ": arj could not take out " + member.name);
   TakeToolOutput(work, "member.arj",

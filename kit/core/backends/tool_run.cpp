@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <iostream>
 
 #include "common/child_start.h"
 #include "kit/base/kit_failure.h"
@@ -82,6 +83,9 @@ int RunTool(const ToolRun& run) {
   start.stdout_fd = run.stdout_fd;
   start.cwd = run.cwd;
   start.timeout_seconds = ToolTimeoutSeconds();
+  // The back end writes to the same standard output: the kit's own lines
+  // so far come before its.
+  std::cout.flush();
   common::ChildEnd end;
   {
     ChildFileSizeLimit limit(run.file_size_limit);

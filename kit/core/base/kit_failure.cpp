@@ -8,6 +8,8 @@ void Fail(const std::string& message) { throw KitFailure(message); }
 
 void FailUsage(const std::string& message) { throw UsageFailure(message); }
 
+void Decline(const std::string& message) { throw Declined(message); }
+
 void FailSystem(std::string_view what, int err) {
   Fail(std::string(what) + ": " + std::strerror(err));
 }

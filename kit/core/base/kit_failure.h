@@ -1,6 +1,8 @@
 #pragma once
 // How a kit program gives up: a failure carries the message for standard
-// error; the program's entry turns it into the exit code.
+// error; the program's entry turns it into the exit code. A command that is
+// declined (not done, and nothing wrong) says why on standard output, where
+// a DOS archiver says it and a command's ">nul" silences it.
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -18,8 +20,16 @@ struct UsageFailure : KitFailure {
   using KitFailure::KitFailure;
 };
 
+// Not done for a reason that is no fault: the archive holds no such member,
+// an existing file is kept as asked. Still exit kExitFailed: nothing was
+// written.
+struct Declined : KitFailure {
+  using KitFailure::KitFailure;
+};
+
 [[noreturn]] void Fail(const std::string& message);
 [[noreturn]] void FailUsage(const std::string& message);
+[[noreturn]] void Decline(const std::string& message);
 
 // A failure carrying "what: <the system's message for err>".
 [[noreturn]] void FailSystem(std::string_view what, int err);

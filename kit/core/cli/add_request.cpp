@@ -8,13 +8,14 @@ namespace kalvrex::kit {
 namespace {
 
 // An archive named among its own files to add would be read while it is
-// rewritten and end up inside itself; archivers skip it with a warning.
+// rewritten and end up inside itself; archivers skip it with a warning, on
+// standard output with the rest of what they say: the command goes on.
 void SkipTheArchiveItself(AddRequest& request) {
   if (!request.target.exists) return;
   const ArchiveTarget& target = request.target;
   std::erase_if(request.sources, [&](const SourceFile& source) {
     const bool itself = source.device == target.device && source.inode == target.inode;
-    if (itself) std::cerr << "WARNING: " << source.name << " is the archive itself; skipped\n";
+    if (itself) std::cout << "WARNING: " << source.name << " is the archive itself; skipped\n";
     return itself;
   });
 }

@@ -31,6 +31,9 @@ int RunKitProgram(std::string_view program, int argc, char** argv, ProgramBody b
   try {
     DirLookup lookup;
     return body(args, lookup);
+  } catch (const Declined& outcome) {
+    std::cout << program << ": " << outcome.what() << '\n';
+    return kExitFailed;
   } catch (const UsageFailure& failure) {
     std::cerr << program << ": " << failure.what() << '\n';
     return kExitBadUsage;

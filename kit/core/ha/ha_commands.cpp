@@ -23,7 +23,7 @@ const HaMember& FindMember(const std::string& path, const std::vector<HaMember>&
     if (!IsHaFile(member)) FailNotAFile(path, member.name, "a special file");
     return member;
   }
-  FailNoSuchMember(path, asked);
+  DeclineMissingMember(path, asked);
 }
 
 void ExtractOne(DirLookup& lookup, const FileHandle& archive, const std::vector<HaMember>& members,

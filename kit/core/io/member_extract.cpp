@@ -13,8 +13,8 @@ void CheckMembersNamed(const std::vector<std::string>& names) {
   for (const std::string& name : names) CheckPlainName(name);
 }
 
-void FailNoSuchMember(std::string_view archive, std::string_view asked) {
-  Fail(std::string(archive) + ": holds no " + std::string(asked));
+void DeclineMissingMember(std::string_view archive, std::string_view asked) {
+  Decline(std::string(archive) + ": holds no " + std::string(asked));
 }
 
 void FailNotAFile(std::string_view archive, std::string_view member, std::string_view kind) {

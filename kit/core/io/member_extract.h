@@ -13,7 +13,9 @@ namespace kalvrex::kit {
 // or a name is not a plain one.
 void CheckMembersNamed(const std::vector<std::string>& names);
 
-[[noreturn]] void FailNoSuchMember(std::string_view archive, std::string_view asked);
+// An archive without the member asked for: most archives hold no
+// description, so this is an outcome, not a fault (Declined).
+[[noreturn]] void DeclineMissingMember(std::string_view archive, std::string_view asked);
 [[noreturn]] void FailNotAFile(std::string_view archive, std::string_view member,
                                std::string_view kind);
 

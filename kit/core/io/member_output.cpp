@@ -17,7 +17,8 @@ MemberOutput::MemberOutput(DirLookup& lookup, std::string_view asked_name, bool 
   if (::lstat(target.c_str(), &st) == 0) {
     if (S_ISLNK(st.st_mode)) Fail(target + ": a link is in the way; refused");
     if (!S_ISREG(st.st_mode)) Fail(target + ": exists and is not a plain file; refused");
-    if (!overwrite) Fail(target + ": exists; not overwritten");
+    // Kept as asked (-o-), as an archiver keeps it: no fault.
+    if (!overwrite) Decline(target + ": exists; not overwritten");
   } else if (errno != ENOENT) {
     FailSystem(target, errno);
   }

@@ -28,7 +28,7 @@ const LzhMember& FindMember(const std::string& path, const std::vector<LzhMember
     if (member.is_special) FailNotAFile(path, member.name, "a special file");
     return member;
   }
-  FailNoSuchMember(path, asked);
+  DeclineMissingMember(path, asked);
 }
 
 // The CRC-16 and size of what was written, against the member's header:

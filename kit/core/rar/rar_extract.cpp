@@ -85,7 +85,7 @@ bool ExtractThroughLibarchive(DirLookup& lookup, const std::string& path, const 
     failure = error.what();
     return false;
   }
-  if (entry == nullptr) FailNoSuchMember(path, asked);
+  if (entry == nullptr) DeclineMissingMember(path, asked);
   RefuseNonFile(path, name, entry);
   MemberOutput out(lookup, asked, overwrite);
   try {
@@ -128,6 +128,8 @@ void ExtractOne(DirLookup& lookup, const std::string& path, const std::string& a
   }
   try {
     ExtractThroughUnar(lookup, path, asked, overwrite, expected);
+  } catch (const Declined&) {
+    throw;
   } catch (const KitFailure& error) {
     Fail(failure + "; " + error.what());
   }

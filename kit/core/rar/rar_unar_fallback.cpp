@@ -9,8 +9,6 @@ namespace kalvrex::kit {
 
 namespace {
 
-constexpr int kStandardError = 2;
-
 // unar takes member names as wildcard patterns: each special character is
 // escaped, and so is a leading '-' that would read as an option.
 std::string ExactPattern(const std::string& name) {
@@ -36,7 +34,7 @@ void TakeOutWithUnar(const std::string& archive, const std::string& stored_name,
   int rc = RunTool({.argv = {"unar", "-q", "-D", "-nr", "-k", "skip", "-o", work.path(),
                              archive_arg, ExactPattern(stored_name)},
                     .cwd = {},
-                    .stdout_fd = kStandardError,
+                    .stdout_fd = -1,
                     .file_size_limit = kMaxMemberSize + 1});
   if (rc != 0) Fail(archive + ": unar could not take out " + stored_name);
   TakeToolOutput(work, "", {.archive = archive, .name = stored_name, .size = size, .crc = crc},

@@ -39,7 +39,7 @@ const ZipEntry& FindMember(const std::string& path, const std::vector<ZipEntry>&
     if (same > 1) Fail(path + ": holds " + entry.name + " more than once; refused");
     return entry;
   }
-  FailNoSuchMember(path, asked);
+  DeclineMissingMember(path, asked);
 }
 
 // unzip reads its file arguments as patterns; '[' is the only pattern
