@@ -1,7 +1,6 @@
 #include "platform/posix_console.h"
 
 #include <langinfo.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "common/codepage.h"
+#include "platform/descriptor_write.h"
 #include "platform/dos_error.h"
 #include "platform/run_stop.h"
 
@@ -34,32 +34,6 @@ std::string LocaleCodeset() {
 bool WantsNoColor() {
   const char* value = std::getenv("NO_COLOR");
   return value != nullptr && *value != '\0';
-}
-
-// Waits until a descriptor left non-blocking by the parent takes more bytes.
-bool WaitWritable(int fd) {
-  pollfd p{fd, POLLOUT, 0};
-  int r;
-  do {
-    r = poll(&p, 1, -1);
-  } while (r < 0 && errno == EINTR);
-  return r > 0 && (p.revents & POLLOUT) != 0;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (!WaitWritable(fd)) return false;
-    } else {
-      return false;
-    }
-  }
-  return true;
 }
 
 std::string Sgr(int parameter) { return "\x1b[" + std::to_string(parameter) + "m"; }
@@ -120,11 +94,11 @@ void PosixConsole::WriteLine(std::string_view text) {
 void PosixConsole::WriteHostLine(std::string_view text, bool to_stderr) {
   std::string line(text);
   line += '\n';
-  WriteAll(to_stderr ? STDERR_FILENO : fd_, line);
+  WriteWhole(to_stderr ? STDERR_FILENO : fd_, line, -1);
 }
 
 void PosixConsole::Send(const std::string& bytes) {
-  if (WriteAll(fd_, bytes)) return;
+  if (WriteWhole(fd_, bytes, -1)) return;
   // The stop writes its own line through here; if that fails too, the run
   // simply ends with the first failure's number.
   if (failing_) return;

@@ -1,6 +1,5 @@
 #include "platform/posix_system_log.h"
 
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <syslog.h>
@@ -11,42 +10,18 @@
 #include <cstring>
 
 #include "common/codepage.h"
+#include "platform/descriptor_write.h"
 
 namespace kalvrex::platform {
 
 namespace {
 
-// A syslog daemon that is slow to read gets this long for each line; after
-// that the line is dropped rather than the run held up.
+// A syslog daemon that does not read gets this long; then the run goes on
+// without the system log rather than be held up.
 constexpr int kSendWaitMs = 1000;
 
 int PriorityOf(SystemLogLevel level) {
   return LOG_USER | (level == SystemLogLevel::kError ? LOG_ERR : LOG_INFO);
-}
-
-bool WaitSendable(int fd) {
-  pollfd p{fd, POLLOUT, 0};
-  int r;
-  do {
-    r = ::poll(&p, 1, kSendWaitMs);
-  } while (r < 0 && errno == EINTR);
-  return r > 0 && (p.revents & POLLOUT) != 0;
-}
-
-bool SendWhole(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (!WaitSendable(fd)) return false;
-    } else {
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace
@@ -77,7 +52,7 @@ bool PosixSystemLog::Connect() {
   // Datagrams first, as syslog(3) does; a daemon on a stream socket refuses
   // them with EPROTOTYPE.
   for (const int type : {SOCK_DGRAM, SOCK_STREAM}) {
-    fd_ = ::socket(AF_UNIX, type | SOCK_CLOEXEC, 0);
+    fd_ = ::socket(AF_UNIX, type | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd_ < 0) return false;
     if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
       stream_ = type == SOCK_STREAM;
@@ -108,7 +83,8 @@ void PosixSystemLog::Write(SystemLogLevel level, std::string_view text) {
   for (int attempt = 0; attempt < 2 && !given_up_; ++attempt) {
     if (fd_ < 0 && !Connect()) break;
     // On a stream each message ends in a NUL, as syslog(3) sends it.
-    if (SendWhole(fd_, std::string_view(datagram.c_str(), datagram.size() + (stream_ ? 1 : 0)))) {
+    if (WriteWhole(fd_, std::string_view(datagram.c_str(), datagram.size() + (stream_ ? 1 : 0)),
+                   kSendWaitMs)) {
       return;
     }
     Disconnect();
