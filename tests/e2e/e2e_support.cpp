@@ -70,6 +70,11 @@ pid_t TestHome::Start(const std::vector<std::string>& args,
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
+  const fs::path err_path = root_ / "console.err";
+  if (capture_errors_) {
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+  }
   const fs::path dir = cwd.empty() ? root_ : cwd;
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
   posix_spawnattr_t attr;
@@ -86,6 +91,8 @@ pid_t TestHome::Start(const std::vector<std::string>& args,
   if (rc != 0) throw std::runtime_error("posix_spawn");
   return pid;
 }
+
+std::string TestHome::Errors() const { return ReadFile(root_ / "console.err"); }
 
 RunResult TestHome::Wait(pid_t pid) const {
   int status = 0;

@@ -28,6 +28,10 @@ class TestHome {
   // Moves the program's copy to path (under root()), from where it is run
   // from then on: a layout other than a home of its own.
   void MoveProgram(const fs::path& path);
+  // From then on the program's standard error (its children's with it)
+  // goes to a file instead of the test's own; Errors() reads the last run's.
+  void CaptureErrors() { capture_errors_ = true; }
+  std::string Errors() const;
   // Runs the program from cwd (default: root()) with the given words.
   RunResult Run(const std::vector<std::string>& args,
                 const std::map<std::string, std::string>& env = {}, const fs::path& cwd = {}) const;
@@ -43,6 +47,7 @@ class TestHome {
  private:
   fs::path root_;
   fs::path program_;
+  bool capture_errors_ = false;
 };
 
 // Runs a host command in dir and gives its standard output (its errors go
