@@ -12,11 +12,12 @@ namespace {
 constexpr std::array<std::string_view, 3> kErrorStarts = {"ERROR", "Ошибка"_cp, "Не могу"_cp};
 
 // A file kept unpacked ("оставлен: архив ...", "оставлен: архиватор вернул
-// код ..."), and a file gone without its archive. A header merely left for
-// a later run ("... оставлен." for a file not there yet or still arriving)
-// is the normal course of a node and stays at the info level.
-constexpr std::array<std::string_view, 2> kErrorWords = {" оставлен: "_cp,
-                                                         " не найден и нет в архиве "_cp};
+// код ..."), a command ended by the time limit, and a file gone without its
+// archive. A header merely left for a later run ("... оставлен." for a file
+// not there yet or still arriving) is the normal course of a node and stays
+// at the info level.
+constexpr std::array<std::string_view, 3> kErrorWords = {
+    " оставлен: "_cp, " прервана: работала дольше "_cp, " не найден и нет в архиве "_cp};
 
 // "Файл N не найден.": the usage end, or a saved-headers file missing.
 constexpr std::string_view kMissingEnd = " не найден."_cp;

@@ -1,7 +1,8 @@
 #pragma once
 // How urgent a run-log line is to a sysop reading the system log: a line
-// about a failure or a stop (an error message, a file kept unpacked, a file
-// lost, a usage end) is an error; progress and per-file reports are not.
+// about a failure or a stop (an error message, a file kept unpacked, a
+// command ended by the time limit, a file lost, a usage end) is an error;
+// progress and per-file reports are not.
 #include <string_view>
 
 #include "platform/system_log.h"

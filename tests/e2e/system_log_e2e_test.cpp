@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstring>
 #include <regex>
+#include <set>
 #include <thread>
 
 #include "e2e_support.h"
@@ -62,45 +63,82 @@ class SyslogDaemon {
 
 constexpr char kConfig[] = "UseAUUEcfg NO\r\nWriteFr NO\r\nMainBox ..\\IN\r\n";
 
+std::string Header(const std::string& file) {
+  return "Area:   R50.NEWS\r\nSubj:   Weekly news\r\nFile:   " + file + "\r\n";
+}
+
 // A file that cannot be packed (no archiver on the search list): kept, exit 7.
 void LayOutAKeptFile(const TestHome& t) {
   WriteFile(t.home() / "kalvrex.cfg", kConfig);
   WriteFile(t.root() / "IN" / "NEWS.TXT", "received bytes\r\n");
-  WriteFile(t.root() / "IN" / "NEWS.HDR",
-            "Area:   R50.NEWS\r\nSubj:   Weekly news\r\nFile:   NEWS.TXT\r\n");
+  WriteFile(t.root() / "IN" / "NEWS.HDR", Header("NEWS.TXT"));
+}
+
+// A received ARJ whose back end hangs: ended by the time limit, kept, exit 7.
+void LayOutAHungBackEnd(const TestHome& t) {
+  WriteFile(t.home() / "kalvrex.cfg", kConfig);
+  const fs::path make = t.Dir("make");
+  WriteFile(make / "UTIL.COM", "util");
+  ASSERT_EQ(system(("cd '" + make.string() + "' && arj a UTIL.ARJ UTIL.COM >/dev/null").c_str()),
+            0);
+  fs::copy_file(make / "UTIL.ARJ", t.Dir("IN") / "UTIL.ARJ");
+  WriteFile(t.root() / "IN" / "UTIL.HDR", Header("UTIL.ARJ"));
+  WriteFile(t.root() / "tools" / "arj", "#!/bin/sh\nexec sleep 120\n");
+  fs::permissions(t.root() / "tools" / "arj", fs::perms::owner_all);
 }
 
 TEST(SystemLogE2e, EveryLogLineButTheRulesReachesTheSystemLogInUtf8WithItsLevel) {
-  TestHome t;
-  LayOutAKeptFile(t);
-  const fs::path socket = t.root() / "syslog.sock";
-  SyslogDaemon daemon(socket);
-  const pid_t pid = t.Start({"/h"}, {{"KALVREX_SYSLOG", "1"},
-                                     {"KALVREX_SYSLOG_SOCKET", socket.string()},
-                                     {"KALVREX_PATH", "/nonexistent"}});
-  const RunResult r = t.Wait(pid);
-  const std::vector<std::string>& got = daemon.Stop();
-  EXPECT_EQ(r.exit_code, 7) << r.console;
+  const struct {
+    const char* name;
+    void (*lay_out)(const TestHome&);
+    std::map<std::string, std::string> env;
+    std::set<std::string> errors;  // the lines at LOG_ERR; every other one is at LOG_INFO
+  } cases[] = {
+      {"a file kept unpacked",
+       LayOutAKeptFile,
+       {{"KALVREX_PATH", "/nonexistent"}},
+       {"Файл NEWS.TXT оставлен: архив NEWS.RAR его не содержит."}},
+      {"a back end ended by the time limit",
+       LayOutAHungBackEnd,
+       {{"KALVREX_CHILD_TIMEOUT", "1"}, {"KALVREX_PATH", KALVREX_KIT_DIR}},
+       {"Команда arj прервана: работала дольше 1 сек.",
+        "Файл UTIL.ARJ оставлен: архиватор вернул код 143."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestHome t;
+    c.lay_out(t);
+    const fs::path socket = t.root() / "syslog.sock";
+    SyslogDaemon daemon(socket);
+    std::map<std::string, std::string> env = c.env;
+    env["KALVREX_SYSLOG"] = "1";
+    env["KALVREX_SYSLOG_SOCKET"] = socket.string();
+    env["PATH"] = (t.root() / "tools").string() + ":/usr/bin:/bin";
+    const pid_t pid = t.Start({"/h"}, env);
+    const RunResult r = t.Wait(pid);
+    const std::vector<std::string>& got = daemon.Stop();
+    EXPECT_EQ(r.exit_code, 7) << r.console;
 
-  std::vector<std::string> expected;
-  for (const std::string& line : LogLinesUtf8(t.home() / "kalvrex.log")) {
-    if (line.find("─") == std::string::npos) expected.push_back(line);
+    std::vector<std::string> expected;
+    for (const std::string& line : LogLinesUtf8(t.home() / "kalvrex.log")) {
+      if (line.find("─") == std::string::npos) expected.push_back(line);
+    }
+    for (const std::string& error : c.errors) {
+      EXPECT_NE(std::find(expected.begin(), expected.end(), error), expected.end()) << error;
+    }
+    const std::regex shape(
+        R"(<(\d+)>[A-Z][a-z]{2} [ 1-3]\d \d\d:\d\d:\d\d kalvrex\[(\d+)\]: (.*))");
+    std::vector<std::string> texts;
+    for (const std::string& datagram : got) {
+      std::smatch m;
+      ASSERT_TRUE(std::regex_match(datagram, m, shape)) << datagram;
+      EXPECT_EQ(m[2], std::to_string(pid));
+      // The user facility (8) with LOG_ERR (3) or LOG_INFO (6).
+      EXPECT_EQ(m[1], c.errors.contains(m[3]) ? "11" : "14") << m[3];
+      texts.push_back(m[3]);
+    }
+    EXPECT_EQ(texts, expected);
   }
-  const std::string kept = "Файл NEWS.TXT оставлен: архив NEWS.RAR его не содержит.";
-  ASSERT_NE(std::find(expected.begin(), expected.end(), kept), expected.end());
-
-  const std::regex shape(R"(<(\d+)>[A-Z][a-z]{2} [ 1-3]\d \d\d:\d\d:\d\d kalvrex\[(\d+)\]: (.*))");
-  std::vector<std::string> texts;
-  for (const std::string& datagram : got) {
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(datagram, m, shape)) << datagram;
-    EXPECT_EQ(m[2], std::to_string(pid));
-    // The user facility (8) with LOG_ERR (3) for the kept file, LOG_INFO (6)
-    // for the progress around it.
-    EXPECT_EQ(m[1], m[3] == kept ? "11" : "14") << m[3];
-    texts.push_back(m[3]);
-  }
-  EXPECT_EQ(texts, expected);
 }
 
 TEST(SystemLogE2e, NothingReachesTheSystemLogUnlessAskedFor) {

@@ -24,6 +24,7 @@ TEST(LogLineLevelTest, FailuresAndStopsAreErrorsProgressIsNot) {
       {"Файл NEWS.TXT оставлен: архив NEWS.RAR уже есть."_cp, SystemLogLevel::kError},
       {"Файл TOOLS.ZIP оставлен: архиватор вернул код 9."_cp, SystemLogLevel::kError},
       {"Файл A.TXT не найден и нет в архиве A.RAR"_cp, SystemLogLevel::kError},
+      {"Команда arj прервана: работала дольше 3600 сек."_cp, SystemLogLevel::kError},
       {"Файл /? не найден."_cp, SystemLogLevel::kError},
       // A header left for a later run is how a node waits for a file.
       {"Файл A.TXT не найден: A.HDR оставлен."_cp, SystemLogLevel::kInfo},
