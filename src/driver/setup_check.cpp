@@ -153,6 +153,12 @@ bool CheckHome(Problems& problems) {
   const std::string home = platform::HomeDirectory();
   const bool env = from_env && !from_env->empty();
   Say(Cat("Home: ", FromHost(home), env ? "  (KALVREX_HOME)" : "  (the program's directory)"));
+  // The run refuses such a home before anything is written; say so here too.
+  if (platform::InstalledWithoutHome()) {
+    Problem(problems, "an installed kalvrex has no home of its own",
+            "set KALVREX_HOME to the directory that holds kalvrex.cfg");
+    return false;
+  }
   if (FromHost(home).size() > Text<255>::kCapacity) {
     Problem(problems, "the home's path is longer than 255 characters",
             "choose a shorter KALVREX_HOME");

@@ -41,6 +41,13 @@ TEST(InstalledProgramE2e, WithoutKalvrexHomeItWritesNothingAndSaysWhatNamesTheHo
     EXPECT_NE(r.console.find("KALVREX_HOME names the home", error), std::string::npos) << r.console;
     EXPECT_EQ(installed.Files(), before) << home;
     EXPECT_FALSE(fs::exists(installed.t.root() / "kalvrex.log"));
+    // The check foretells the refusal instead of judging the program's directory.
+    const RunResult check = installed.t.Run({"--check"}, env);
+    EXPECT_EQ(check.exit_code, 1) << check.console;
+    EXPECT_NE(check.console.find("PROBLEM: an installed kalvrex has no home of its own"),
+              std::string::npos)
+        << check.console;
+    EXPECT_EQ(installed.Files(), before) << home;
   }
 }
 
