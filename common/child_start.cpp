@@ -99,10 +99,12 @@ void EndGroup(pid_t pid) {
 }
 
 // The group stays watched until the child has ended, and the child is
-// reaped only after that, while its group id is still its own.
-ChildEnd Reap(pid_t pid, ChildEnd end) {
+// reaped only after that, while its group id is still its own. ended: the
+// caller has seen it end already, so there is nothing to wait for first.
+ChildEnd Reap(pid_t pid, ChildEnd end, bool ended = false) {
   siginfo_t info{};
-  while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+  while (!ended && ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0 &&
+         errno == EINTR) {
   }
   UnwatchChildGroup(pid);
   int status = 0;
@@ -125,11 +127,12 @@ ChildEnd Reap(pid_t pid, ChildEnd end) {
 
 ChildEnd WaitFor(pid_t pid, int timeout_seconds) {
   ChildEnd end;
-  if (timeout_seconds > 0 &&
-      !EndsBefore(pid, Clock::now() + std::chrono::seconds(timeout_seconds))) {
-    end.timed_out = true;
-    EndGroup(pid);
+  if (timeout_seconds <= 0) return Reap(pid, end);
+  if (EndsBefore(pid, Clock::now() + std::chrono::seconds(timeout_seconds))) {
+    return Reap(pid, end, true);
   }
+  end.timed_out = true;
+  EndGroup(pid);
   return Reap(pid, end);
 }
 

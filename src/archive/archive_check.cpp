@@ -14,6 +14,7 @@
 #include "common/codepage.h"
 #include "dos/dos_file.h"
 #include "platform/host.h"
+#include "platform/time_zone_pin.h"
 #include "platform/utf8_locale.h"
 #include "run/run_context.h"
 #include "text/text_ops.h"
@@ -234,6 +235,7 @@ bool ArchiveHoldsSum(std::string_view archive_name, std::string_view file_name,
   if (platform::HostFiles().Size(source.handle, &source.size) != 0) return false;
   std::optional<platform::Utf8Locale> own_locale;
   const platform::UsingLocale utf8_names(Utf8Names(own_locale));
+  const platform::TimeZonePin zone;
   std::optional<FileSum> found;
   ReadArchive(&source, Readers::kAll, [&](struct archive* archive) {
     found = FirstMatchSum(archive, WithoutTrailingBlanks(file_name));
@@ -260,6 +262,7 @@ bool ArchiveHoldsFile(std::string_view archive_name, std::string_view file_name)
 
   std::optional<platform::Utf8Locale> own_locale;
   const platform::UsingLocale utf8_names(Utf8Names(own_locale));
+  const platform::TimeZonePin zone;
   for (const Readers readers : {Readers::kRar, Readers::kAll}) {
     if (readers == Readers::kAll && !Rewind(&source, file.handle)) return false;
     bool holds = false;

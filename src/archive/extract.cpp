@@ -9,6 +9,7 @@
 #include "archive/files_bbs.h"
 #include "archive/run_command.h"
 #include "dos/dos_file.h"
+#include "platform/dos_error.h"
 #include "platform/host.h"
 #include "platform/run_stop.h"
 #include "run/run_log.h"
@@ -32,11 +33,18 @@ int OpenDescription(platform::FileHandle* handle) {
 void DeleteDescription() { platform::StopOrLeaveOnError(dos::EraseDosFile(kDescription), kWhere); }
 
 // A description left by the previous header must never pass for this one's.
-void RemoveOldDescription() {
+// True when none is there now. Erased at once, as it nearly always can be;
+// only a refusal looks closer: a description that does not open for writing
+// (read-only, a link) stays and fails the test, one that opens but does not
+// go stops the run.
+bool RemoveOldDescription() {
+  const int erased = dos::EraseDosFile(kDescription);
+  if (erased == platform::kDosOk || erased == platform::kDosFileNotFound) return true;
   platform::FileHandle handle;
-  if (OpenDescription(&handle) != 0) return;
+  if (OpenDescription(&handle) != 0) return false;
   platform::StopOnError(platform::HostFiles().Close(handle), kWhere);
   DeleteDescription();
+  return true;
 }
 
 std::int16_t TestDescription() {
@@ -50,13 +58,18 @@ std::int16_t TestDescription() {
 
 ArchiveDescription UseArchiveDescription(Text<100> value) {
   const DescribedName name = UsedName(value);
-  RemoveOldDescription();
+  bool none_there = RemoveOldDescription();
   for (const ArchiveKind kind : kExtractionOrder) {
-    if (HasArchiveExtension(name, kind)) RunCommand(ComSpec(), ExtractionCommandFor(kind, name));
+    if (HasArchiveExtension(name, kind)) {
+      RunCommand(ComSpec(), ExtractionCommandFor(kind, name));
+      none_there = false;
+    }
   }
 
   ArchiveDescription found;
-  found.result = TestDescription();
+  // Erased, and no extraction since: nothing of this run can have made one.
+  found.result =
+      none_there ? static_cast<std::int16_t>(platform::kDosFileNotFound) : TestDescription();
   if (found.result == 0 && IsNo(Settings.OverwriteDIZ)) {
     LogLine(Cat("Файл "_cp, name, " уже содержит file_id.diz - пропущен."_cp));
     if (IsYes(Settings.FilBBS)) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "archive/archive_kind.h"
 #include "dos/dos_file.h"
@@ -120,6 +121,12 @@ std::optional<std::string> EntryFromDescription(Text<100> value) {
   const std::string entry = BuildEntry(diz, UsedName(value));
   platform::StopOnError(dos::CloseText(diz), kWhere);
   return entry;
+}
+
+std::string EntryFromWrittenDescription(Text<100> value, std::string written) {
+  dos::TextFile diz;
+  dos::OpenMemoryText(std::move(written), &diz);
+  return BuildEntry(diz, UsedName(value));
 }
 
 std::uint64_t AppendEntry(Text<100> value, std::string_view entry) {

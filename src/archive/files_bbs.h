@@ -31,6 +31,8 @@ void CutFilesBbs(std::uint64_t length);
 // records it before the step that cannot be undone, and writes just these
 // bytes (AppendEntry), so a rerun after a kill writes the same ones.
 std::optional<std::string> EntryFromDescription(Text<100> name);
+// The same from the description's bytes as they were just written.
+std::string EntryFromWrittenDescription(Text<100> name, std::string written);
 // Appends an entry built before, as AppendFilesBbs appends one: logged,
 // in one write, on a fresh line. Returns files.bbs's length before.
 std::uint64_t AppendEntry(Text<100> name, std::string_view entry);

@@ -115,8 +115,9 @@ std::optional<IntentRecord> ReadIntentRecord() {
   return record;
 }
 
-void RemoveIntentRecord() {
+void RemoveIntentRecord(bool scratch_too) {
   for (const std::string_view name : {kIntentRecordName, kIntentRecordScratch}) {
+    if (name == kIntentRecordScratch && !scratch_too) break;
     const int error = platform::HostFiles().Remove(OwnPath(name));
     if (error != 0 && error != platform::kDosFileNotFound) platform::IoStop(error, kWhere);
   }

@@ -38,6 +38,7 @@ void WriteIntentRecord(const IntentRecord& record);
 // Nothing when there is none, or when it cannot be read as one.
 std::optional<IntentRecord> ReadIntentRecord();
 // The record (and a scratch copy a kill left) goes; none there is fine.
-void RemoveIntentRecord();
+// A run that wrote the record itself leaves no scratch (scratch_too false).
+void RemoveIntentRecord(bool scratch_too = true);
 
 }  // namespace kalvrex

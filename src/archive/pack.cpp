@@ -9,6 +9,7 @@
 #include "archive/command_table.h"
 #include "archive/run_command.h"
 #include "dos/dos_file.h"
+#include "dos/dos_path.h"
 #include "platform/host.h"
 #include "run/run_log.h"
 #include "run/settings.h"
@@ -27,11 +28,10 @@ bool IsBlank(std::string_view operand) {
 
 // Which file a name finds now, to know it again (platform::SameFile).
 std::optional<platform::FileStatus> IdentityOf(std::string_view name) {
-  std::string path;
   platform::FileStatus status;
-  if (!dos::IsDosFile(name, &path) || platform::HostFiles().Stat(path, &status) != 0) {
-    return std::nullopt;
-  }
+  const int error = dos::OnExistingFile(
+      name, [&](const std::string& path) { return platform::HostFiles().Stat(path, &status); });
+  if (error != 0 || status.is_dir || status.is_special) return std::nullopt;
   return status;
 }
 
@@ -56,7 +56,8 @@ bool DeletePackedFile(const DescribedName& file, const DescribedName& base,
                       const CommandOutcome& archiver, LeaseAtErase* lease) {
   const std::string archive = Cat(base, ".rar");
   const std::optional<platform::FileStatus> read = IdentityOf(archive);
-  if (!archiver.Succeeded() || !ArchiveHoldsFile(archive, file) ||
+  // No archive there: nothing to read back.
+  if (!archiver.Succeeded() || !read || !ArchiveHoldsFile(archive, file) ||
       !StillThe(packed, IdentityOf(file)) || !StillThe(read, IdentityOf(archive))) {
     LogKept(file, base, ".RAR его не содержит."_cp);
     return false;

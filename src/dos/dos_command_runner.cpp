@@ -7,6 +7,7 @@
 #include "dos/dos_path.h"
 #include "platform/child_process.h"
 #include "platform/dos_error.h"
+#include "platform/host.h"
 
 namespace kalvrex::dos {
 
@@ -19,14 +20,29 @@ platform::ChildOutcome DosCommandRunner::Run(std::string_view program, std::stri
   }
   if (IsBuiltInInterpreter(program)) return RunBuiltInInterpreter(arguments);
 
-  std::string host_path;
-  if (const int err = ToHostPath(program, PathUse::kExisting, &host_path); err != 0) {
-    outcome.start_error = err;
-    return outcome;
+  const std::string from = platform::HostFiles().CurrentDir();
+  const bool known = !found_path_.empty() && found_program_ == program && found_from_ == from;
+  std::string host_path = known ? found_path_ : "";
+  if (!known) {
+    found_path_.clear();
+    if (const int err = ToHostPath(program, PathUse::kExisting, &host_path); err != 0) {
+      outcome.start_error = err;
+      return outcome;
+    }
   }
   // A DOS child gets its command tail as one text; here it is one argument.
   const std::vector<std::string> argv = {host_path, std::string(arguments)};
-  return platform::RunHostProgram(host_path, argv, platform::ChildStdout::kInherit);
+  outcome = platform::RunHostProgram(host_path, argv, platform::ChildStdout::kInherit);
+  if (outcome.start_error != 0) {
+    found_path_.clear();
+    // Gone or respelled since it was found: looked up afresh, once.
+    if (known) return Run(program, arguments);
+    return outcome;
+  }
+  found_program_ = program;
+  found_from_ = from;
+  found_path_ = host_path;
+  return outcome;
 }
 
 }  // namespace kalvrex::dos

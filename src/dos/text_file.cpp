@@ -1,6 +1,7 @@
 #include "dos/text_file.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "dos/dos_file.h"
 #include "platform/dos_error.h"
@@ -27,12 +28,20 @@ int Fill(TextFile& file, bool* more) {
     *more = true;
     return platform::kDosOk;
   }
+  // Every byte is here already: a regular file read short had no more.
+  if (file.whole) {
+    file.ended = true;
+    return platform::kDosOk;
+  }
+  const bool first = !file.read_before;
+  file.read_before = true;
   file.buffer.resize(kChunk);
   file.pos = 0;
   std::size_t got = 0;
   const int err = platform::HostFiles().Read(file.handle, file.buffer.data(), kChunk, &got);
   file.buffer.resize(err == platform::kDosOk ? got : 0);
   if (err != platform::kDosOk) return err;
+  file.whole = first && got < kChunk;
   if (got == 0) {
     file.ended = true;
     return platform::kDosOk;
@@ -41,7 +50,9 @@ int Fill(TextFile& file, bool* more) {
   return platform::kDosOk;
 }
 
-bool Readable(const TextFile& file) { return file.handle != platform::kNoFile && file.for_input; }
+bool Readable(const TextFile& file) {
+  return (file.handle != platform::kNoFile || file.in_memory) && file.for_input;
+}
 
 // The end of the text in a file's last bytes, read from where the file is
 // positioned (start): where its first Ctrl-Z is.
@@ -64,19 +75,20 @@ int ClosingMarkAt(platform::FileHandle handle, std::uint64_t start, std::uint64_
   return platform::kDosOk;
 }
 
-int PositionForAppend(platform::FileHandle handle) {
+// *end: where the appended text starts.
+int PositionForAppend(platform::FileHandle handle, std::uint64_t* end) {
   std::uint64_t size = 0;
   if (const int err = platform::HostFiles().SeekBeforeEnd(handle, kAppendTail, &size)) return err;
   const std::uint64_t start = size - std::min(size, kAppendTail);
-  std::uint64_t end = size;
+  *end = size;
   bool read_all = false;
-  if (const int err = ClosingMarkAt(handle, start, size, &end, &read_all)) return err;
+  if (const int err = ClosingMarkAt(handle, start, size, end, &read_all)) return err;
   // Reading the tail left the file at its end; only a cut moves it back.
-  if (end == size && read_all) return platform::kDosOk;
-  if (end < size) {
-    if (const int err = platform::HostFiles().Truncate(handle, end)) return err;
+  if (*end == size && read_all) return platform::kDosOk;
+  if (*end < size) {
+    if (const int err = platform::HostFiles().Truncate(handle, *end)) return err;
   }
-  return platform::HostFiles().Seek(handle, end);
+  return platform::HostFiles().Seek(handle, *end);
 }
 
 }  // namespace
@@ -87,14 +99,27 @@ int OpenText(std::string_view dos_name, TextFile* file) {
   return err;
 }
 
+std::optional<std::string> WholeText(const TextFile& file) {
+  if (!Readable(file) || !file.whole) return std::nullopt;
+  return file.buffer;
+}
+
+void OpenMemoryText(std::string bytes, TextFile* file) {
+  *file = TextFile{};
+  file->buffer = std::move(bytes);
+  file->for_input = true;
+  file->in_memory = true;
+  file->whole = true;
+}
+
 int CreateText(std::string_view dos_name, TextFile* file) {
   return OpenHost(dos_name, platform::OpenMode::kCreate, file);
 }
 
 namespace {
 
-int PositionOpenedForAppend(TextFile* file) {
-  const int err = PositionForAppend(file->handle);
+int PositionOpenedForAppend(TextFile* file, std::uint64_t* end) {
+  const int err = PositionForAppend(file->handle, end);
   if (err != platform::kDosOk) {
     platform::HostFiles().Close(file->handle);
     *file = TextFile{};
@@ -106,17 +131,23 @@ int PositionOpenedForAppend(TextFile* file) {
 
 int AppendText(std::string_view dos_name, TextFile* file) {
   if (const int err = OpenHost(dos_name, platform::OpenMode::kReadWrite, file)) return err;
-  return PositionOpenedForAppend(file);
+  std::uint64_t end = 0;
+  return PositionOpenedForAppend(file, &end);
 }
 
-int AppendHostText(const std::string& host_path, TextFile* file) {
+int AppendHostText(const std::string& host_path, std::optional<std::uint64_t> own_end,
+                   TextFile* file, std::uint64_t* end) {
   *file = TextFile{};
-  if (const int err =
-          platform::HostFiles().Open(host_path, platform::OpenMode::kReadWrite, &file->handle)) {
+  std::uint64_t size = 0;
+  if (const int err = platform::HostFiles().OpenToAppend(host_path, &file->handle, &size)) {
     file->handle = platform::kNoFile;
     return err;
   }
-  return PositionOpenedForAppend(file);
+  *end = size;
+  // Still as long as this program left it: its tail is the program's own
+  // line, which holds no Ctrl-Z.
+  if (own_end && *own_end == size) return platform::kDosOk;
+  return PositionOpenedForAppend(file, end);
 }
 
 int ReadLine(TextFile& file, std::string* line, std::size_t capacity) {

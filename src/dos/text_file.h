@@ -5,6 +5,7 @@
 // Names are DOS path texts, relative to the current directory.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,16 +19,26 @@ struct TextFile {
   bool ended = false;  // end of data or Ctrl-Z seen
   std::string buffer;  // read-ahead
   std::size_t pos = 0;
+  bool read_before = false;
+  bool whole = false;      // the buffer holds every byte: the first read ended short
+  bool in_memory = false;  // no file behind it (OpenMemoryText)
 };
 
 // Each returns 0 or a DOS error number; on error the TextFile stays closed.
-int OpenText(std::string_view dos_name, TextFile* file);    // read
+int OpenText(std::string_view dos_name, TextFile* file);  // read
+// The bytes of a file open for reading when one read has taken them all.
+std::optional<std::string> WholeText(const TextFile& file);
+// Lines read from those bytes again, as from the file, with no file open.
+void OpenMemoryText(std::string bytes, TextFile* file);
 int CreateText(std::string_view dos_name, TextFile* file);  // create or empty
 // Open an existing file for appending; first cuts it at the first Ctrl-Z
 // within its last 128 bytes, so a closing end-of-file mark is overwritten.
 int AppendText(std::string_view dos_name, TextFile* file);
-// The same for a file whose host path is known already.
-int AppendHostText(const std::string& host_path, TextFile* file);
+// The same for a file whose host path is known already; *end is where the
+// appended text starts. own_end: the length the caller's own last append
+// left the file at; while the file still has it, the tail is not read again.
+int AppendHostText(const std::string& host_path, std::optional<std::uint64_t> own_end,
+                   TextFile* file, std::uint64_t* end);
 
 // Reads the next line, at most capacity characters of it. 104 when the file
 // is not open for input. At the end of the text the line is empty.

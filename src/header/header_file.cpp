@@ -1,5 +1,7 @@
 #include "header/header_file.h"
 
+#include <utility>
+
 #include "dos/text_file.h"
 #include "header/header_lines.h"
 #include "platform/dos_error.h"
@@ -18,7 +20,7 @@ HeaderFileLine FailHeaderMissing(std::string_view header_name) {
   ConsoleBlank();
   LogLine(message);
   ConsoleRed(message);
-  return {"", exit_code::kNotOpened};
+  return {"", exit_code::kNotOpened, std::nullopt};
 }
 
 HeaderFileLine FailNoFileLine(std::string_view header_name, dos::TextFile& header) {
@@ -26,14 +28,16 @@ HeaderFileLine FailNoFileLine(std::string_view header_name, dos::TextFile& heade
   ConsoleLine(message);
   LogLine(message);
   platform::StopOnError(dos::CloseText(header), "HeaderFileName");
-  return {"", exit_code::kBadHeader};
+  return {"", exit_code::kBadHeader, std::nullopt};
 }
 
 // One description line, and the area line after it when WriteFr asks.
-void WriteSubject(dos::TextFile& diz, std::string_view subject, const Text<255>& area_text) {
-  platform::StopOnError(dos::WriteLine(diz, subject), "WriteDescription");
+void AddSubject(std::string& description, std::string_view subject, const Text<255>& area_text) {
+  description.append(subject);
+  description.append("\r\n");
   if (IsYes(Settings.WriteFr)) {
-    platform::StopOnError(dos::WriteLine(diz, Cat(" ", area_text)), "WriteDescription");
+    description.append(Cat(" ", area_text));
+    description.append("\r\n");
   }
 }
 
@@ -45,23 +49,31 @@ HeaderFileLine HeaderFileName(std::string_view header_name) {
   Text<100> line;
   while (NextLine(header, line, "HeaderFileName")) {
     if (line.Contains(kFileLabel)) {
+      std::optional<std::string> text = dos::WholeText(header);
       platform::StopOnError(dos::CloseText(header), "HeaderFileName");
-      return {UsedName(LabelValue(line)), 0};
+      return {UsedName(LabelValue(line)), 0, std::move(text)};
     }
   }
   return FailNoFileLine(header_name, header);
 }
 
-Text<100> WriteDescription(std::string_view header_name, Text<100> from_text, Text<100> file_name) {
+Text<100> WriteDescription(std::string_view header_name, Text<100> from_text, Text<100> file_name,
+                           const std::optional<std::string>& header_text, std::string* written) {
   Text<255> area_text;
   dos::TextFile header;
-  if (dos::OpenText(header_name, &header) != 0) FailHdrOpen();
+  if (header_text) {
+    dos::OpenMemoryText(*header_text, &header);
+  } else if (dos::OpenText(header_name, &header) != 0) {
+    FailHdrOpen();
+  }
   dos::TextFile diz;
   if (const int error = dos::CreateText("file_id.diz", &diz)) {
     // The walk may go on elsewhere: the header is not left open.
     dos::CloseText(header);
     FailDizCreateInWorkDir(error);
   }
+  // All of it in one write, as a reader of the description finds it.
+  std::string description;
   Text<255> line;
   // Each test sees the line as the test before it left it.
   while (NextLine(header, line, "WriteDescription")) {
@@ -72,7 +84,7 @@ Text<100> WriteDescription(std::string_view header_name, Text<100> from_text, Te
     if (line.Contains(kSubjectLabel)) {
       line = LabelValue(line);
       if (line.empty() || line == " ") line = Text<255>(file_name);
-      WriteSubject(diz, line, area_text);
+      AddSubject(description, line, area_text);
     }
     if (line.Contains(kFileLabel)) {
       file_name = Text<100>(LabelValue(line));
@@ -82,7 +94,11 @@ Text<100> WriteDescription(std::string_view header_name, Text<100> from_text, Te
   // A header without a file line: the description holds what was read and
   // the name stays as it came.
   platform::StopOnError(dos::CloseText(header), "WriteDescription");
+  if (!description.empty()) {
+    platform::StopOnError(dos::WriteText(diz, description), "WriteDescription");
+  }
   platform::StopOnError(dos::CloseText(diz), "WriteDescription");
+  if (written != nullptr) *written = std::move(description);
   return file_name;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 // Reading one header file: "Area:", "Subj:" and "File:" lines.
+#include <optional>
+#include <string>
+
 #include "text/bounded_text.h"
 #include "text/described_name.h"
 
@@ -10,6 +13,9 @@ struct HeaderFileLine {
   // a long name whole (UsedName).
   DescribedName name;
   int problem = 0;  // 5: the header does not open; 6: it has no such line
+  // The header's bytes, when its one read took them all: the description
+  // is then written from what was checked, with no second read.
+  std::optional<std::string> text;
 };
 
 // The described file's name. A header that does not open, or has no file
@@ -21,7 +27,11 @@ HeaderFileLine HeaderFileName(std::string_view header_name);
 // lines; file_name stands in for an empty one. Returns the file line's value
 // (up to 100 characters), or file_name when the header has none. The header
 // keeps its full host name: a cut to 8.3 would open another file, or none.
-Text<100> WriteDescription(std::string_view header_name, Text<100> from_text, Text<100> file_name);
+// header_text: the header's bytes as HeaderFileName kept them, else it is read.
+// *written, when asked for: the bytes the description holds.
+Text<100> WriteDescription(std::string_view header_name, Text<100> from_text, Text<100> file_name,
+                           const std::optional<std::string>& header_text = std::nullopt,
+                           std::string* written = nullptr);
 
 [[noreturn]] void FailHdrOpen();
 [[noreturn]] void FailDizCreate();

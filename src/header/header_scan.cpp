@@ -74,7 +74,8 @@ int ProcessHeader(const std::string& header_name) {
   const ArchiveDescription own = UseArchiveDescription(file);
   if (own.result != 0 || IsYes(Settings.OverwriteDIZ)) {
     const Text<100> checked = file;
-    file = WriteDescription(header_name, Settings.From, file);
+    std::string written;
+    file = WriteDescription(header_name, Settings.From, file, file_line.text, &written);
     // The file line the description reader took may name another file;
     // the same name has just passed the checks.
     if (file.view() != checked.view()) {
@@ -85,7 +86,7 @@ int ProcessHeader(const std::string& header_name) {
     at_erase.lease = lease.handle();  // the lease of the name the description gave
     // The entry is settled before the file may go: a rerun after a kill
     // lists these very bytes.
-    const std::optional<std::string> entry = EntryFromDescription(file);
+    const std::optional<std::string> entry = EntryFromWrittenDescription(file, written);
     if (entry) intent.Write(IntentFor(header_name, file, FilesBbsAppendLength(), *entry));
     packed = PackWithDescription(file, header_name, &at_erase);
     // A kept file is not listed: files.bbs names only what is there.

@@ -36,7 +36,8 @@ class PendingIntent {
     written_ = true;
   }
   int Done(int result) {
-    if (written_) RemoveIntentRecord();
+    // Its write put the scratch copy in place, or ended the run.
+    if (written_) RemoveIntentRecord(false);
     return result;
   }
 

@@ -89,6 +89,18 @@ class FileSystem {
     if (const int err = Size(handle, size)) return err;
     return Seek(handle, *size - std::min(*size, back));
   }
+  // An existing file opened as kReadWrite opens it, positioned at its end
+  // for appending (a caller that moves it moves back before it writes).
+  // *size is its size at the open.
+  virtual int OpenToAppend(const std::string& path, FileHandle* handle, std::uint64_t* size) {
+    if (const int err = Open(path, OpenMode::kReadWrite, handle)) return err;
+    const int err = SeekBeforeEnd(*handle, 0, size);
+    if (err != 0) {
+      Close(*handle);
+      *handle = kNoFile;
+    }
+    return err;
+  }
   virtual int Truncate(FileHandle handle, std::uint64_t size) = 0;
   virtual int Close(FileHandle handle) = 0;
   // The file's bytes on the disk before it returns, so a power cut keeps

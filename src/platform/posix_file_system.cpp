@@ -51,9 +51,11 @@ int WriteOpenError(const std::string& path) {
 }
 
 // An existing file opened for writing: refused when read-only or a directory,
-// whatever the process's privileges.
-int OpenExisting(const std::string& path, bool empty_it, FileHandle* handle) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+// whatever the process's privileges. *size: its size at the open.
+int OpenExisting(const std::string& path, bool empty_it, FileHandle* handle, int extra_flags = 0,
+                 std::uint64_t* size = nullptr) {
+  const int fd =
+      ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | extra_flags);
   if (fd < 0) return WriteOpenError(path);
   struct stat st;
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || !OwnerMayWrite(st) ||
@@ -61,6 +63,7 @@ int OpenExisting(const std::string& path, bool empty_it, FileHandle* handle) {
     ::close(fd);
     return kDosAccessDenied;
   }
+  if (size != nullptr) *size = static_cast<std::uint64_t>(st.st_size);
   if (empty_it && ::ftruncate(fd, 0) != 0) {
     const int err = LastError();
     ::close(fd);
@@ -268,6 +271,14 @@ int PosixFileSystem::SeekBeforeEnd(FileHandle handle, std::uint64_t back, std::u
   if (errno != EINVAL) return LastError();
   if (const int err = Size(handle, size)) return err;
   return Seek(handle, 0);
+}
+
+// O_APPEND puts each write at the end without a seek; the size comes from
+// the look that refuses what may not be written.
+int PosixFileSystem::OpenToAppend(const std::string& path, FileHandle* handle,
+                                  std::uint64_t* size) {
+  *handle = kNoFile;
+  return OpenExisting(path, false, handle, O_APPEND, size);
 }
 
 int PosixFileSystem::Truncate(FileHandle handle, std::uint64_t size) {

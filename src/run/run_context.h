@@ -24,6 +24,9 @@ struct RunContext {
   // Bound when the log is started, so a later change of directory does not
   // move the log, and found on the host then, so no line looks for it again.
   std::string log_host_path;
+  // The log's length after the run's own last line, so the next line need
+  // not read the tail again for a closing Ctrl-Z while nobody else wrote.
+  std::optional<std::uint64_t> log_end;
   KeywordCache keyword_files;
   // Made at the first archive check: loading it costs more than a small
   // archive's check, and a run without archives never needs it.

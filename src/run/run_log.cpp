@@ -91,11 +91,16 @@ void StartRunLog() {
 }
 
 void LogLine(Text<100> text) {
+  RunContext& run = LoggingRun();
   dos::TextFile log;
-  platform::StopOnError(dos::AppendHostText(LoggingRun().log_host_path, &log), "LogLine");
+  std::uint64_t end = 0;
+  const std::optional<std::uint64_t> own_end = run.log_end;
+  run.log_end.reset();  // until this line is known written whole
+  platform::StopOnError(dos::AppendHostText(run.log_host_path, own_end, &log, &end), "LogLine");
   const std::string shown = Shown(text);
   platform::StopOnError(dos::WriteLine(log, shown), "LogLine");
   platform::StopOnError(dos::CloseText(log), "LogLine");
+  run.log_end = end + shown.size() + 2;  // the line and its CR LF
   CopyToSystemLog(shown);
 }
 

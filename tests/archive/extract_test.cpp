@@ -147,12 +147,24 @@ TEST_F(UseArchiveDescriptionTest, OldDescriptionGoesForAPlainFileToo) {
 }
 
 TEST_F(UseArchiveDescriptionTest, ReadOnlyOldDescriptionStaysAndFailsTheTest) {
+  for (const char* file : {"PACK.ZIP", "NEWS.TXT"}) {
+    SCOPED_TRACE(file);
+    host.files.AddFile(In("file_id.diz"), "old\r\n");
+    host.files.SetReadOnly(In("file_id.diz"), true);
+    ArchivesHoldADescription();
+    EXPECT_EQ(UseArchiveDescription(file).result, 5);
+    EXPECT_TRUE(DescriptionThere());
+    EXPECT_TRUE(LogLines().empty());
+  }
+}
+
+// One that opens for writing but does not go (its directory refuses the
+// erase) must not pass for this header's: the run stops there.
+TEST_F(UseArchiveDescriptionTest, OldDescriptionThatDoesNotGoStopsTheRun) {
   host.files.AddFile(In("file_id.diz"), "old\r\n");
-  host.files.SetReadOnly(In("file_id.diz"), true);
-  ArchivesHoldADescription();
-  EXPECT_EQ(UseArchiveDescription("PACK.ZIP").result, 5);
+  host.files.FailNthCall(fakes::FakeFileSystem::Call::kRemove, 1, 5, true);
+  EXPECT_EQ(fakes::ExitCodeOf([] { UseArchiveDescription("NEWS.TXT"); }), 5);
   EXPECT_TRUE(DescriptionThere());
-  EXPECT_TRUE(LogLines().empty());
 }
 
 TEST_F(UseArchiveDescriptionTest, UsesTheFirstTwelveCharactersOfADosName) {

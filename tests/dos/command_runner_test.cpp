@@ -105,6 +105,21 @@ TEST_F(CommandRunnerTest, ProgramPathIsTranslatedCaseBlind) {
   EXPECT_EQ(ReadRecord(record_)->argv.at(0), comspec);
 }
 
+// The program is looked up once for many starts; one respelled or gone
+// since is looked up again, and a start from where it was is never tried twice.
+TEST_F(CommandRunnerTest, ProgramRespelledOrRemovedBetweenStartsIsLookedUpAgain) {
+  MakeRecorder(root_ + "/Sys", "MyCmd");
+  const std::string asked = root_ + "/SYS/mycmd";
+  ASSERT_EQ(runner_.Run(asked, "/c one").start_error, 0);
+  std::filesystem::rename(root_ + "/Sys/MyCmd", root_ + "/Sys/MYCMD");
+  ASSERT_EQ(runner_.Run(asked, "/c two").start_error, 0);
+  const auto record = ReadRecord(record_);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->argv, (std::vector<std::string>{root_ + "/Sys/MYCMD", "/c two"}));
+  std::filesystem::remove(root_ + "/Sys/MYCMD");
+  EXPECT_EQ(runner_.Run(asked, "/c three").start_error, 2);
+}
+
 TEST_F(CommandRunnerTest, ChildExitCodeIsKept) {
   const std::string comspec = MakeRecorder(root_, "mycmd");
   ArmRecorder(record_, "7");

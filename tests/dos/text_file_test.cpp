@@ -93,6 +93,39 @@ TEST_P(LineTable, ReadsByTheDosRules) {
 INSTANTIATE_TEST_SUITE_P(Lines, LineTable, ::testing::ValuesIn(kLineCases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// The bytes one short read took are the file's; kept, they read as the
+// file reads. A file longer than one read is not kept.
+TEST_F(TextFileTest, BytesOfOneShortReadAreKeptAndReadAgainAsTheFile) {
+  for (const LineCase& c : kLineCases) {
+    SCOPED_TRACE(c.name);
+    host.files.AddFile("/box/in.txt", c.bytes);
+    dos::TextFile file;
+    ASSERT_EQ(dos::OpenText("IN.TXT", &file), 0);
+    EXPECT_FALSE(dos::WholeText(file)) << "nothing read yet";
+    std::string first;
+    ASSERT_EQ(dos::ReadLine(file, &first, 1), 0);
+    const std::optional<std::string> kept = dos::WholeText(file);
+    ASSERT_EQ(dos::CloseText(file), 0);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(*kept, c.bytes);
+    dos::OpenMemoryText(*kept, &file);
+    std::vector<std::string> lines;
+    while (!dos::AtEnd(file)) {
+      std::string line;
+      ASSERT_EQ(dos::ReadLine(file, &line, c.capacity), 0);
+      lines.push_back(line);
+    }
+    EXPECT_THAT(lines, ElementsAreArray(ReadAll(c.bytes, c.capacity)));
+  }
+  host.files.AddFile("/box/in.txt", std::string(64 * 1024, 'x') + "\r\n");
+  dos::TextFile file;
+  ASSERT_EQ(dos::OpenText("IN.TXT", &file), 0);
+  std::string line;
+  ASSERT_EQ(dos::ReadLine(file, &line, 10), 0);
+  EXPECT_FALSE(dos::WholeText(file));
+  ASSERT_EQ(dos::CloseText(file), 0);
+}
+
 TEST_F(TextFileTest, LineEndSplitAcrossReadAhead) {
   // The reader buffers 64 KiB at a time: put the CR last in one buffer
   // and its LF first in the next, then a Ctrl-Z on the next boundary.

@@ -205,6 +205,38 @@ TEST_P(FileSystemTest, SeekBeforeEndGivesTheSizeAndTheTail) {
   }
 }
 
+// The log's way in: the size at the open, writes at the end, after a look
+// at the tail too, and what may not be written refused as for writing.
+TEST_P(FileSystemTest, OpenToAppendGivesTheSizeAndWritesAtTheEnd) {
+  Put("log", "0123456789");
+  FileHandle handle = kNoFile;
+  std::uint64_t size = 0;
+  ASSERT_EQ(fs().OpenToAppend(At("log"), &handle, &size), 0);
+  EXPECT_EQ(size, 10u);
+  ASSERT_EQ(fs().Write(handle, "ab"), 0);
+  ASSERT_EQ(fs().SeekBeforeEnd(handle, 4, &size), 0);
+  std::string tail(4, '\0');
+  std::size_t got = 0;
+  ASSERT_EQ(fs().Read(handle, tail.data(), tail.size(), &got), 0);
+  EXPECT_EQ(tail.substr(0, got), "89ab");
+  ASSERT_EQ(fs().Truncate(handle, 11), 0);
+  ASSERT_EQ(fs().Seek(handle, 11), 0);
+  ASSERT_EQ(fs().Write(handle, "c"), 0);
+  ASSERT_EQ(fs().Close(handle), 0);
+  EXPECT_EQ(Get("log"), "0123456789ac");
+
+  Put("locked", "x");
+  disk_->MakeReadOnly(At("locked"));
+  ASSERT_EQ(fs().MakeDir(At("dir")), 0);
+  for (const char* name : {"locked", "dir", "missing"}) {
+    SCOPED_TRACE(name);
+    handle = kNoFile;
+    EXPECT_EQ(fs().OpenToAppend(At(name), &handle, &size),
+              std::string(name) == "missing" ? kDosFileNotFound : kDosAccessDenied);
+    EXPECT_EQ(handle, kNoFile);
+  }
+}
+
 TEST_P(FileSystemTest, ListsEntriesWithoutDots) {
   Put("a.hdr", "");
   ASSERT_EQ(fs().MakeDir(At("sub")), 0);

@@ -81,6 +81,22 @@ TEST_F(RunLogTest, LogLineCutsAtOneHundredAndStaysBoundToItsPath) {
 
 // Texts from the network may carry escape sequences or line ends that
 // would recolour the terminal or forge a line of the log.
+// The run's own lines end in CR LF; what another writer added since, a
+// closing Ctrl-Z among it, is looked at again before the next line.
+TEST_F(RunLogTest, ClosingMarkAddedBetweenLinesIsOverwritten) {
+  StartRunLog();
+  LogLine("one");
+  LogLine("two");
+  host.files.AddFile("/home/kalvrex.log", host.files.Contents("/home/kalvrex.log") + "\x1A");
+  LogLine("three");
+  host.files.AddFile("/home/kalvrex.log", host.files.Contents("/home/kalvrex.log") + "x\r\n\x1A");
+  LogLine("four");
+  const auto lines = LogLines();
+  ASSERT_EQ(lines.size(), 11u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 6, lines.end()),
+            (std::vector<std::string>{"one", "two", "three", "x", "four"}));
+}
+
 TEST_F(RunLogTest, ControlCharactersShowAsQuestionMarksOnTheConsoleAndInTheLog) {
   StartRunLog();
   const std::string forged(Cat("tag\x1b[2J\r", "Работа успешно завершена."_cp, "\n\x7F\t"));
