@@ -221,6 +221,8 @@ std::optional<FileSum> SumOfFile(std::string_view file_name) {
     }
     if (got == 0) return sum;
     sum.Add(std::string_view(block.data(), got));
+    // Only regular files open for reading: one read short has no more.
+    if (got < block.size()) return sum;
   }
 }
 
