@@ -1,85 +1,68 @@
-// The second floor of the scale bench: per header of a directory of N
-// headers, the least any program doing Kalvrex's job must ask of the file
-// system, and one child start. It reads the header, takes and gives back a
-// read lease on the described file (is it still being received?), erases
-// and writes file_id.diz, and appends a line to a log before and after the
-// child, each by its own open, as a log another process may also read.
+// The work floor of the scale bench for a scan: per header of the listed
+// directories, the least any program doing Kalvrex's job must ask of the
+// file system, and one child start. It enters each directory and lists it
+// once, and per header reads it, takes and gives back a read lease on the
+// described file (is it still being received?), erases and writes
+// file_id.diz, writes and syncs the record of the work under way (file and
+// directory: the power-cut safety the program keeps), appends a line to a
+// log before and after the child, and removes the record.
 // What Kalvrex costs beyond this is what its own bookkeeping adds.
-// Usage: header_floor COUNT DIR LOG PROGRAM [ARGS...]
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
+// Usage: header_floor DIRS LOG PROGRAM [ARGS...]
+// DIRS: a file of directories, one a line; each header NAME.HDR describes NAME.TXT.
+#include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
+#include <fstream>
 #include <string>
+#include <vector>
 
-extern char** environ;
+#include "floor_steps.h"
 
 namespace {
 
-bool ReadHeader(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char buffer[512];
-  const bool read = ::read(fd, buffer, sizeof buffer) > 0;
-  ::close(fd);
-  return read;
-}
-
-bool LeaseAndGiveBack(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool leased =
-      ::fcntl(fd, F_SETLEASE, F_RDLCK) == 0 && ::fcntl(fd, F_SETLEASE, F_UNLCK) == 0;
-  ::close(fd);
-  return leased;
-}
-
-bool WriteNew(const std::string& path, const std::string& text) {
-  ::unlink(path.c_str());
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  return ::close(fd) == 0 && written;
-}
-
-bool Append(const std::string& path, const std::string& line) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  const bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-  return ::close(fd) == 0 && written;
-}
-
-bool StartAndWait(char** argv) {
-  pid_t child = 0;
-  if (posix_spawn(&child, argv[0], nullptr, nullptr, argv, environ) != 0) return false;
-  int status = 0;
-  return waitpid(child, &status, 0) == child;
+std::vector<std::string> Headers() {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(".");
+  if (dir == nullptr) return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".HDR") == 0) {
+      names.push_back(name.substr(0, name.size() - 4));
+    }
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 5) {
-    std::fprintf(stderr, "usage: header_floor COUNT DIR LOG PROGRAM [ARGS...]\n");
+  using namespace floor_steps;
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: header_floor DIRS LOG PROGRAM [ARGS...]\n");
     return 2;
   }
-  const long count = std::strtol(argv[1], nullptr, 10);
-  const std::string dir = argv[2];
-  const std::string log = argv[3];
-  for (long i = 0; i < count; ++i) {
-    char base[24];
-    std::snprintf(base, sizeof base, "H%05ld", i);
-    const std::string name = dir + "/" + base;
-    if (!ReadHeader(name + ".HDR") || !LeaseAndGiveBack(name + ".TXT") ||
-        !WriteNew(dir + "/file_id.diz", std::string("File ") + base + "\r\n  from: R50.IN\r\n") ||
-        !Append(log, std::string("Packing file \"") + base + ".TXT\" into " + base + ".RAR\r\n") ||
-        !StartAndWait(argv + 4) ||
-        !Append(log, std::string("File ") + base + ".TXT kept: archive " + base + ".RAR\r\n")) {
-      std::perror(base);
+  std::ifstream dirs(argv[1]);
+  const std::string log = argv[2];
+  for (std::string dir; std::getline(dirs, dir);) {
+    if (::chdir(dir.c_str()) != 0) {
+      std::perror(dir.c_str());
       return 1;
+    }
+    for (const std::string& base : Headers()) {
+      if (!ReadSmallFile(base + ".HDR") || !LeaseAndGiveBack(base + ".TXT") ||
+          !WriteNew("file_id.diz", "File " + base + "\r\n  from: R50.IN\r\n") ||
+          !WriteSyncedRecord(std::string(200, 'r')) ||
+          !Append(log, "Packing file \"" + base + ".TXT\" into " + base + ".RAR\r\n") ||
+          !StartAndWait(argv + 3) ||
+          !Append(log, "File " + base + ".TXT kept: archive " + base + ".RAR\r\n") ||
+          !RemoveRecord()) {
+        std::perror(base.c_str());
+        return 1;
+      }
     }
   }
   return 0;

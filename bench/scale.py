@@ -1,26 +1,32 @@
 #!/usr/bin/env python3
-"""Kalvrex on large inputs, at N and 2N, against the cost of its child starts.
+"""Kalvrex on large inputs, at N and 2N, against the cost of its child starts
+and against the least file work the job needs.
 
 Run through bench/scale.sh, which puts this script in a PID namespace of its
 own so that the processes a run starts can be counted (pids there are given
 out one after the other). For each input and size it prints the wall time,
 headers (or records) per second, the children started, the peak RSS and the
-CPU time of the kalvrex process alone, and the floor: the same number of
-child starts made by bench's child_floor, which does nothing else.
+CPU time of the kalvrex process alone, and two floors: the child floor (the
+same number of child starts made by bench's child_floor, which does nothing
+else) and the work floor (header_floor or saved_floor: those starts and the
+least file work per header or record, on the very input).
 
 Inputs (sizes from the environment, defaults in brackets):
-  inbox   one directory of SCALE_N [2000] headers of plain files
-  areas   SCALE_AREAS [1000] echo areas of 10 headers each
-  saved   a saved-headers file of SCALE_RECORDS [100000] records over
-          SCALE_SAVED_AREAS [2000] areas, each record's file in its area
+  inbox      one directory of SCALE_N [8000] headers of plain files
+  areas      SCALE_AREAS [1000] echo areas of 10 headers each
+  saved      a saved-headers file of SCALE_RECORDS [100000] records over
+             SCALE_SAVED_AREAS [2000] areas, each record's file in its area
+  saved-few  the same records over SCALE_SAVED_FEW_AREAS [20] areas
   2N doubles the headers, the areas and the records (not the saved file's
   areas, so that the filebox lines searched per record stay the same).
 Each runs with no-op children (COMSPEC=/bin/true) and with the kit (COMSPEC
 unset: the built-in interpreter starts the kit's programs); the saved file
 through the kit holds SCALE_KIT_RECORDS [5000] records (and twice that),
-since each record costs a kit archiver's start. Last, SCALE_KIT
-[1000] headers of 100 KB files through the kit against zip -0 making the
-same archives one by one, with and without a sync of each archive.
+since each record costs a kit archiver's start. SCALE_REPEAT [1] runs each
+row that many times, program and floors in turn, and keeps the least of
+each. Last, SCALE_KIT [1000] headers of 100 KB files through the kit
+against zip -0 making the same archives one by one, with and without a
+sync of each archive.
 """
 import os
 import shutil
@@ -31,10 +37,12 @@ import threading
 import time
 
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
-N = int(os.environ.get("SCALE_N", "2000"))
+N = int(os.environ.get("SCALE_N", "8000"))
 AREAS = int(os.environ.get("SCALE_AREAS", "1000"))
 RECORDS = int(os.environ.get("SCALE_RECORDS", "100000"))
 SAVED_AREAS = int(os.environ.get("SCALE_SAVED_AREAS", "2000"))
+SAVED_FEW_AREAS = int(os.environ.get("SCALE_SAVED_FEW_AREAS", "20"))
+REPEAT = max(1, int(os.environ.get("SCALE_REPEAT", "1")))
 KIT_HEADERS = int(os.environ.get("SCALE_KIT", "1000"))
 KIT_RECORDS = int(os.environ.get("SCALE_KIT_RECORDS", "5000"))
 COUNTING = os.getpid() == 1  # in a PID namespace of our own
@@ -66,40 +74,67 @@ def make_headers(directory, count, prefix, area, size=5, digits=5):
         write(os.path.join(directory, name + ".TXT"), "x" * size)
 
 
-def inbox(root, scale):
+def write_dirs(root, dirs):
+    """The list of directories header_floor works through."""
+    path = os.path.join(root, "floor-dirs.txt")
+    write(path, "".join(d + "\n" for d in dirs))
+    return path
+
+
+def header_floor_argv(root, dirs):
+    return [os.path.join(BUILD, "bench", "header_floor"), write_dirs(root, dirs),
+            os.path.join(root, "floor.log"), "/bin/true", COMMAND_TAIL]
+
+
+def inbox(root, scale, kit):
     make_home(root, ["UseAUUEcfg NO", "MainBox ..\\IN", "DelHdr YES"])
     make_headers(os.path.join(root, "IN"), N * scale, "H", "R50.IN")
-    return ["/h"], N * scale
+    return ["/h"], N * scale, header_floor_argv(root, [os.path.join(root, "IN")])
 
 
-def areas(root, scale):
+def areas(root, scale, kit):
     count = AREAS * scale
     lines = ["UseAUUEcfg NO", "MainBox ..\\IN", "DelHdr YES"]
     lines += [f"filebox AREA{j:05d} ..\\AREAS\\A{j:05d}" for j in range(count)]
     make_home(root, lines)
     os.makedirs(os.path.join(root, "IN"))
+    dirs = []
     for j in range(count):
         # Names of eight characters, as DOS has them: a longer one is cut
         # to its first twelve and never found.
-        make_headers(os.path.join(root, "AREAS", f"A{j:05d}"), 10, f"{j:05d}", f"AREA{j:05d}",
-                     digits=3)
-    return ["/h"], count * 10
+        dirs.append(os.path.join(root, "AREAS", f"A{j:05d}"))
+        make_headers(dirs[-1], 10, f"{j:05d}", f"AREA{j:05d}", digits=3)
+    return ["/h"], count * 10, header_floor_argv(root, dirs)
 
 
-def saved(root, scale, kit=False):
+def saved_over(area_count, root, scale, kit):
     records = (min(RECORDS, KIT_RECORDS) if kit else RECORDS) * scale
     lines = ["UseAUUEcfg NO", "MainBox ..\\IN", "DelHdr YES"]
-    lines += [f"filebox AREA{j:05d} ..\\AREAS\\A{j:05d}" for j in range(SAVED_AREAS)]
+    lines += [f"filebox AREA{j:05d} ..\\AREAS\\A{j:05d}" for j in range(area_count)]
     home = make_home(root, lines)
     os.makedirs(os.path.join(root, "IN"))
-    for j in range(SAVED_AREAS):
+    for j in range(area_count):
         os.makedirs(os.path.join(root, "AREAS", f"A{j:05d}"))
     with open(os.path.join(home, "saved.txt"), "w", newline="") as out:
         for i in range(records):
-            area = i % SAVED_AREAS
+            area = i % area_count
             out.write(header(f"AREA{area:05d}", f"Saved file {i}", f"S{i:07d}.TXT"))
             write(os.path.join(root, "AREAS", f"A{area:05d}", f"S{i:07d}.TXT"), "x" * 5)
-    return ["saved.txt"], records
+    floor = [os.path.join(BUILD, "bench", "saved_floor"), os.path.join(home, "saved.txt"), home,
+             os.path.join(root, "AREAS"), os.path.join(root, "floor.log"), "/bin/true",
+             COMMAND_TAIL]
+    return ["saved.txt"], records, floor
+
+
+def saved(root, scale, kit):
+    return saved_over(SAVED_AREAS, root, scale, kit)
+
+
+def saved_few(root, scale, kit):
+    return saved_over(SAVED_FEW_AREAS, root, scale, kit)
+
+
+NAMES = {inbox: "inbox", areas: "areas", saved: "saved", saved_few: "saved-few"}
 
 
 class Sampler(threading.Thread):
@@ -198,45 +233,58 @@ def environment(kit):
 COMMAND_TAIL = " /c rar a -o- -av- -c- -std H00001.rar H00001.TXT file_id.diz H00001.HDR "
 
 
-def run_input(make, scale, kit, results):
+def run_once(make, scale, kit):
+    """One run of the program on a fresh input, then (no-op children only)
+    the work floor on that very input and the child floor: wall seconds of
+    each, and the program's children, peak RSS and own CPU."""
     template = tempfile.mkdtemp(prefix="kalvrex-scale-")
-    header_floor = None
+    work_floor = None
     try:
-        args, units = make(template, scale, kit) if make is saved else make(template, scale)
+        args, units, floor_argv = make(template, scale, kit)
         home = os.path.join(template, "home")
         # No-op children make no archive: every file is kept, which ends
         # the run with 7.
-        wall, children, peak, own_cpu, total_cpu = measure(
+        wall, children, peak, own_cpu, _ = measure(
             [os.path.join(home, "kalvrex")] + args, home, environment(kit), 0 if kit else 7)
-        if make is inbox and not kit:
-            # No-op children keep every file and header, so the inbound is
-            # as it was for the second floor.
-            header_floor = measure([os.path.join(BUILD, "bench", "header_floor"), str(units),
-                                    os.path.join(template, "IN"),
-                                    os.path.join(template, "floor.log"), "/bin/true",
-                                    COMMAND_TAIL], "/", environment(False))[0]
+        if not kit:
+            # No-op children keep every file and header, so the input is as
+            # it was for the work floor.
+            work_floor = measure(floor_argv, "/", environment(False))[0]
     finally:
         shutil.rmtree(template, ignore_errors=True)
     floor = None
     if children is not None and not kit:
         floor = measure([os.path.join(BUILD, "bench", "child_floor"), str(children), "/bin/true",
                          COMMAND_TAIL], "/", environment(False))[0]
-    row = (make.__name__, "kit" if kit else "no-op", scale, units, wall, children, floor, peak,
-           own_cpu, total_cpu, header_floor)
+    return units, wall, children, floor, work_floor, peak, own_cpu
+
+
+def least(values):
+    values = [v for v in values if v is not None]
+    return min(values) if values else None
+
+
+def run_input(make, scale, kit, results):
+    runs = [run_once(make, scale, kit) for _ in range(REPEAT)]
+    units, children = runs[0][0], runs[0][2]
+    wall, floor, work_floor = (least(r[i] for r in runs) for i in (1, 3, 4))
+    peak, own_cpu = max(r[5] for r in runs), least(r[6] for r in runs)
+    row = (NAMES[make], "kit" if kit else "no-op", scale, units, wall, children, floor, work_floor,
+           peak, own_cpu)
     results.append(row)
     show(row)
 
 
 def show(row):
-    name, mode, scale, units, wall, children, floor, peak, own_cpu, total_cpu, header_floor = row
-    ratio = f"{wall / floor:5.2f}x" if floor else "    -"
-    floor_text = f"{floor:7.2f}" if floor else "      -"
+    name, mode, scale, units, wall, children, floor, work_floor, peak, own_cpu = row
+
+    def vs(seconds):
+        return f"{seconds:7.2f} {wall / seconds:5.2f}x" if seconds else "      -     -"
+
     own = f"{100 * own_cpu / wall:4.1f}%" if wall > 0 else "-"
-    header_text = (f"{header_floor:7.2f} {header_floor / floor:5.2f}x {wall / header_floor:5.2f}x"
-                   if header_floor and floor else "")
-    print(f"{name:6} {mode:5} {'2N' if scale == 2 else 'N':2} {units:7d} {wall:8.2f} "
-          f"{units / wall:9.0f} {children if children is not None else '-':>8} {floor_text} "
-          f"{ratio} {peak / 1024:6.1f} {own_cpu:7.2f} {own:>6} {header_text}", flush=True)
+    print(f"{name:9} {mode:5} {'2N' if scale == 2 else 'N':2} {units:7d} {wall:8.2f} "
+          f"{units / wall:8.0f} {children if children is not None else '-':>8} {vs(floor)} "
+          f"{vs(work_floor)} {peak / 1024:6.1f} {own_cpu:7.2f} {own:>6}", flush=True)
 
 
 def kit_against_zip():
@@ -270,31 +318,51 @@ def kit_against_zip():
 
 
 def main():
-    for program in ("kalvrex", "bench/child_floor", "bench/header_floor", "kit/rar"):
+    for program in ("kalvrex", "bench/child_floor", "bench/header_floor", "bench/saved_floor",
+                    "kit/rar"):
         if not os.access(os.path.join(BUILD, program), os.X_OK):
             sys.exit(f"scale: {BUILD}/{program} is not built")
     SAMPLER.start()
     if not COUNTING:
-        print("(not in a PID namespace of its own: children and the floor are not counted)")
-    print("input  mode  sz   units   wall s  units/s children floor s  ratio RSSMiB  own s  own%"
-          "  hdr-floor s  /floor  kalvrex/hdr-floor")
+        print("(not in a PID namespace of its own: children and the child floor are not counted)")
+    print(f"N: inbox {N} headers, areas {AREAS} of 10, saved {RECORDS} records over "
+          f"{SAVED_AREAS} areas, saved-few over {SAVED_FEW_AREAS} (kit: {KIT_RECORDS} records); "
+          f"least of {REPEAT} run(s)")
+    print("input     mode  sz   units   wall s  units/s children  child floor  work floor  "
+          "RSSMiB  own s  own%")
     results = []
     for make in INPUTS:
         for kit in (False, True):
             for scale in (1, 2):
                 run_input(make, scale, kit, results)
-    print("\n2N/N wall time:")
+    walls = {(r[0], r[1], r[2]): r for r in results}
+    print("\n2N/N wall time (child floor, work floor):")
     for make in INPUTS:
         for mode in ("no-op", "kit"):
-            walls = {r[2]: r[4] for r in results if r[0] == make.__name__ and r[1] == mode}
-            print(f"  {make.__name__:6} {mode:5} {walls[2] / walls[1]:.2f}")
+            n, n2 = walls.get((NAMES[make], mode, 1)), walls.get((NAMES[make], mode, 2))
+            if not n or not n2:
+                continue
+            floors = "".join(f" {n2[i] / n[i]:.2f}" if n[i] and n2[i] else " -" for i in (6, 7))
+            print(f"  {NAMES[make]:9} {mode:5} {n2[4] / n[4]:.2f} ({floors.strip()})")
+    if saved in INPUTS and saved_few in INPUTS:
+        print(f"\nSaved walk, {SAVED_AREAS} areas / {SAVED_FEW_AREAS} areas, wall time "
+              "(child floor, work floor):")
+        for mode in ("no-op", "kit"):
+            for scale in (1, 2):
+                many, few = walls.get(("saved", mode, scale)), walls.get(("saved-few", mode, scale))
+                if not many or not few:
+                    continue
+                floors = "".join(f" {many[i] / few[i]:.2f}" if many[i] and few[i] else " -"
+                                 for i in (6, 7))
+                print(f"  {mode:5} {'2N' if scale == 2 else 'N':2} {many[4] / few[4]:.2f} "
+                      f"({floors.strip()})")
     if WITH_ZIP:
         kit_against_zip()
 
 
-# SCALE_ONLY: some of inbox,areas,saved,zip (default all), to rerun a part.
-ONLY = os.environ.get("SCALE_ONLY", "inbox,areas,saved,zip").split(",")
-INPUTS = [make for make in (inbox, areas, saved) if make.__name__ in ONLY]
+# SCALE_ONLY: some of inbox,areas,saved,saved-few,zip (default all), to rerun a part.
+ONLY = os.environ.get("SCALE_ONLY", "inbox,areas,saved,saved-few,zip").split(",")
+INPUTS = [make for make in (inbox, areas, saved, saved_few) if NAMES[make] in ONLY]
 WITH_ZIP = "zip" in ONLY
 
 if __name__ == "__main__":

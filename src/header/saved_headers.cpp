@@ -63,12 +63,15 @@ EchoRoute RouteRecord(const SavedWalk& walk) {
   return RouteEchoArea(walk.area_tag, "kalvrex.cfg");
 }
 
-void WriteRecordDescription(const SavedWalk& walk) {
+// In one write; the bytes written are returned, for the entry.
+std::string WriteRecordDescription(const SavedWalk& walk) {
+  std::string description = Cat(walk.subject, "\r\n");
+  if (IsYes(Settings.WriteFr)) description += Cat(walk.area_line, "\r\n");
   dos::TextFile diz;
   platform::StopOrLeaveOnError(dos::CreateText("file_id.diz", &diz), kWhere);
-  platform::StopOnError(dos::WriteLine(diz, walk.subject), kWhere);
-  if (IsYes(Settings.WriteFr)) platform::StopOnError(dos::WriteLine(diz, walk.area_line), kWhere);
+  platform::StopOnError(dos::WriteText(diz, description), kWhere);
   platform::StopOnError(dos::CloseText(diz), kWhere);
+  return description;
 }
 
 // A record's name from the network is refused before the record is routed,
@@ -91,8 +94,8 @@ void HandleRoutedRecord(SavedWalk& walk) {
     intent.Write(IntentFor("", walk.file_name, FilesBbsAppendLength(), ""));
   }
   if (UseArchiveDescription(walk.file_name).result != 0 || IsYes(Settings.OverwriteDIZ)) {
-    WriteRecordDescription(walk);
-    const std::optional<std::string> entry = EntryFromDescription(walk.file_name);
+    const std::optional<std::string> entry =
+        EntryFromWrittenDescription(walk.file_name, WriteRecordDescription(walk));
     std::uint64_t listed_from = 0;
     if (entry) {
       intent.Write(IntentFor("", walk.file_name, FilesBbsAppendLength(), *entry));
