@@ -52,7 +52,9 @@ inline bool Append(const std::string& path, const std::string& line, off_t* befo
 }
 
 // An entry taken back: the file it listed was kept.
-inline bool Cut(const std::string& path, off_t length) { return ::truncate(path.c_str(), length) == 0; }
+inline bool Cut(const std::string& path, off_t length) {
+  return ::truncate(path.c_str(), length) == 0;
+}
 
 // What a power cut must not lose: a record of the work under way, on the
 // disk before the step that cannot be undone (file, then name), and gone
