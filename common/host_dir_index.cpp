@@ -120,14 +120,19 @@ common::IndexedDirAccess HostDirAccess() {
     if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_size < 0) return 0;
     return static_cast<std::uint64_t>(st.st_size);
   };
-  access.list = [](const std::string& dir) -> std::optional<std::vector<std::string>> {
+  access.scan = [](const std::string& dir, const std::function<void(std::string_view)>& each) {
     std::unique_ptr<DIR, int (*)(DIR*)> stream(::opendir(dir.c_str()), ::closedir);
-    if (!stream) return std::nullopt;
-    std::vector<std::string> names;
+    if (!stream) return false;
     while (const dirent* entry = ::readdir(stream.get())) {
       const std::string_view name = entry->d_name;
-      if (name != "." && name != "..") names.emplace_back(name);
+      if (name != "." && name != "..") each(name);
     }
+    return true;
+  };
+  access.list =
+      [scan = access.scan](const std::string& dir) -> std::optional<std::vector<std::string>> {
+    std::vector<std::string> names;
+    if (!scan(dir, [&](std::string_view name) { names.emplace_back(name); })) return std::nullopt;
     return names;
   };
   return access;

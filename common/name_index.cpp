@@ -1,17 +1,34 @@
 #include "common/name_index.h"
 
+#include <algorithm>
+
 #include "common/case_blind.h"
 #include "common/host_path.h"
 
 namespace kalvrex::common {
 
-std::size_t CaseBlindIndex::FoldedHash::operator()(std::string_view name) const {
-  std::size_t hash = 14695981039346656037ULL;  // FNV-1a over the folded bytes
+namespace {
+
+bool IsCapitals(std::string_view name) {
   for (const char c : name) {
-    hash ^= static_cast<unsigned char>(LatinUpper(c));
-    hash *= 1099511628211ULL;
+    if (LatinUpper(c) != c) return false;
   }
-  return hash;
+  return true;
+}
+
+template <typename Names>
+bool HoldsExactly(const Names& names, const std::string& name) {
+  const auto [first, last] = names.equal_range(name);
+  for (auto it = first; it != last; ++it) {
+    if (*it == name) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::size_t CaseBlindIndex::FoldedHash::operator()(std::string_view name) const {
+  return FoldedNameHash(name);
 }
 
 bool CaseBlindIndex::FoldedEqual::operator()(std::string_view a, std::string_view b) const {
@@ -83,15 +100,7 @@ CaseBlindAnswer CaseBlindIndex::ByListing(const std::string& dir, std::string_vi
 
 CaseBlindAnswer CaseBlindIndex::FirstMatch(const std::string& dir, std::string_view name,
                                            bool capitals_asked) {
-  if (watcher_ != nullptr && !dirs_.empty()) {
-    changes_.clear();
-    const bool complete = watcher_->Drain(&changes_);
-    if (complete) {
-      Apply(changes_);
-    } else {
-      DropAll();
-    }
-  }
+  if (watcher_ != nullptr && !dirs_.empty() && !Refresh()) DropAll();
   // Where no index answers, the spellings are weighed against a listing
   // once a lookup: each weighing stats the directory.
   bool spellings_declined = false;
@@ -107,10 +116,13 @@ CaseBlindAnswer CaseBlindIndex::FirstMatch(const std::string& dir, std::string_v
   if (small_.contains(dir)) {
     // Listing a small directory costs no more than keeping its index.
     if (auto answer = by_spellings()) return *std::move(answer);
-    const auto names = access_.list(dir);
-    if (!names) return {};
-    if (names->size() >= index_from_) small_.erase(dir);
-    return {FirstCaseBlindMatch(*names, name), true};
+    std::vector<std::string> matches;
+    const auto count = Scan(dir, [&](std::string_view entry) {
+      if (SameNameCaseBlind(entry, name)) matches.emplace_back(entry);
+    });
+    if (!count) return {};
+    if (*count >= index_from_) small_.erase(dir);
+    return {FirstCaseBlindMatch(matches, name), true};
   }
   auto it = dirs_.find(dir);
   if (it != dirs_.end()) {
@@ -122,28 +134,57 @@ CaseBlindAnswer CaseBlindIndex::FirstMatch(const std::string& dir, std::string_v
     }
   }
   std::optional<std::vector<std::string>> listed;
-  Dir* indexed = it != dirs_.end() ? &it->second : Fill(dir, &listed);
+  Dir* indexed = it != dirs_.end() ? &it->second : Fill(dir, name, &listed);
   if (indexed == nullptr && listed) return {FirstCaseBlindMatch(*listed, name), true};
   if (indexed == nullptr) {
     if (auto answer = by_spellings()) return *std::move(answer);
     return ByListing(dir, name);
   }
   indexed->last_use = ++uses_;
-  const auto [first, last] = indexed->names.equal_range(std::string(name));
-  const std::string* best = nullptr;
-  for (auto match = first; match != last; ++match) {
-    if (best == nullptr || *match < *best) best = &*match;
-  }
-  if (best == nullptr) return {std::nullopt, true};
-  std::string entry = *best;
-  if (access_.exists(JoinHostPath(dir, entry))) return {entry, true};
+  if (auto answer = ByIndex(*indexed, dir, name, capitals_asked)) return *std::move(answer);
   // A report that never came: trust the directory, not the index.
   Drop(dir);
   if (auto answer = by_spellings()) return *std::move(answer);
   return ByListing(dir, name);
 }
 
-CaseBlindIndex::Dir* CaseBlindIndex::Fill(const std::string& dir,
+std::optional<CaseBlindAnswer> CaseBlindIndex::ByIndex(Dir& indexed, const std::string& dir,
+                                                       std::string_view name, bool capitals_asked) {
+  // No entry of that hash: no spelling of the name is there.
+  if (!indexed.names.Contains(FoldedNameHash(name))) return CaseBlindAnswer{std::nullopt, true};
+  // The capitals come first in byte order, and one stat settles them.
+  const std::string capitals = Capitals(name);
+  if (!capitals_asked && capitals != name && access_.exists(JoinHostPath(dir, capitals))) {
+    return CaseBlindAnswer{capitals, true};
+  }
+  const auto [first, last] = indexed.mixed.equal_range(capitals);
+  const std::string* best = nullptr;
+  for (auto match = first; match != last; ++match) {
+    if (best == nullptr || *match < *best) best = &*match;
+  }
+  if (best == nullptr) return CaseBlindAnswer{std::nullopt, true};
+  if (!access_.exists(JoinHostPath(dir, *best))) return std::nullopt;
+  return CaseBlindAnswer{*best, true};
+}
+
+std::optional<std::size_t> CaseBlindIndex::Scan(const std::string& dir,
+                                                const std::function<void(std::string_view)>& each) {
+  std::size_t count = 0;
+  const auto counted = [&](std::string_view entry) {
+    ++count;
+    each(entry);
+  };
+  if (access_.scan) {
+    if (!access_.scan(dir, counted)) return std::nullopt;
+    return count;
+  }
+  const auto listed = access_.list(dir);
+  if (!listed) return std::nullopt;
+  for (const auto& entry : *listed) counted(entry);
+  return count;
+}
+
+CaseBlindIndex::Dir* CaseBlindIndex::Fill(const std::string& dir, std::string_view name,
                                           std::optional<std::vector<std::string>>* listed) {
   if (watcher_ == nullptr) return nullptr;
   // Room first, so that a watch this directory shares is not given up.
@@ -152,43 +193,90 @@ CaseBlindIndex::Dir* CaseBlindIndex::Fill(const std::string& dir,
   const int watch = watcher_->Watch(dir);
   if (watch < 0) return nullptr;
   const auto identity = access_.identify(dir);
-  auto names = identity ? access_.list(dir) : std::nullopt;
-  if (!names || names->size() < index_from_) {
-    bool shared = false;
-    for (const auto& [path, other] : dirs_) shared = shared || other.watch == watch;
-    if (!shared) watcher_->Unwatch(watch);
-    if (names && small_.size() < kMaxSmallDirs) small_.insert(dir);
-    *listed = std::move(names);
+  const auto give_up = [&] {
+    if (by_watch_.count(watch) == 0) watcher_->Unwatch(watch);
+  };
+  FoldedHashSet names;
+  std::unordered_multiset<std::string, FoldedHash, FoldedEqual> mixed;
+  std::vector<std::string> matches;
+  // A hash counted twice or not at all would make the index lie, so a
+  // listing during which the directory changed is not kept: a change made
+  // while it was read is both reported and maybe listed.
+  bool changed = true;
+  std::optional<std::size_t> count;
+  for (int attempt = 0; attempt < 2 && changed; ++attempt) {
+    names.Clear();
+    mixed.clear();
+    matches.clear();
+    const auto each = [&](std::string_view entry) {
+      names.Insert(FoldedNameHash(entry));
+      if (!IsCapitals(entry)) mixed.emplace(entry);
+      if (SameNameCaseBlind(entry, name)) matches.emplace_back(entry);
+    };
+    count = identity ? Scan(dir, each) : std::nullopt;
+    if (!count) break;
+    if (!Refresh(watch, &changed)) {
+      DropAll();
+      changed = true;
+    }
+  }
+  if (!count || *count < index_from_ || changed) {
+    give_up();
+    if (count && *count < index_from_ && small_.size() < kMaxSmallDirs) small_.insert(dir);
+    if (count) *listed = std::move(matches);
     return nullptr;
   }
   Dir& entry = dirs_[dir];
   entry.watch = watch;
   entry.identity = *identity;
-  entry.names.clear();
-  entry.names.reserve(names->size());
-  for (const auto& name : *names) entry.names.insert(name);
+  entry.names = std::move(names);
+  entry.mixed = std::move(mixed);
+  by_watch_.emplace(watch, &entry);
   return &entry;
 }
 
-void CaseBlindIndex::Apply(const std::vector<DirChange>& changes) {
-  for (const auto& change : changes) {
-    for (auto it = dirs_.begin(); it != dirs_.end();) {
-      Dir& dir = it->second;
-      if (dir.watch != change.watch) {
-        ++it;
-        continue;
+bool CaseBlindIndex::Refresh(int pending, bool* pending_seen) {
+  if (pending_seen != nullptr) *pending_seen = false;
+  changes_.clear();
+  const bool complete = watcher_->Drain(&changes_);
+  for (const auto& change : changes_) {
+    if (change.watch == pending && pending_seen != nullptr) *pending_seen = true;
+    Apply(change);  // the directory's other paths, if any, take it as usual
+  }
+  return complete;
+}
+
+void CaseBlindIndex::Apply(const DirChange& change) {
+  const auto [first, last] = by_watch_.equal_range(change.watch);
+  if (first == last) return;
+  if (change.kind == DirChange::Kind::kGone) {
+    std::vector<Dir*> gone;
+    for (auto it = first; it != last; ++it) gone.push_back(it->second);
+    by_watch_.erase(change.watch);
+    std::erase_if(dirs_, [&](const auto& entry) {
+      return std::find(gone.begin(), gone.end(), &entry.second) != gone.end();
+    });
+    watcher_->Unwatch(change.watch);  // a moved directory keeps its watch otherwise
+    return;
+  }
+  const std::uint32_t hash = FoldedNameHash(change.name);
+  const bool mixed = !IsCapitals(change.name);
+  for (auto it = first; it != last; ++it) {
+    Dir& dir = *it->second;
+    if (change.kind == DirChange::Kind::kAdded) {
+      dir.names.Insert(hash);
+      if (mixed && !HoldsExactly(dir.mixed, change.name)) dir.mixed.insert(change.name);
+    } else {
+      dir.names.Erase(hash);
+      if (mixed) {
+        const auto [same, end] = dir.mixed.equal_range(change.name);
+        for (auto name = same; name != end; ++name) {
+          if (*name == change.name) {
+            dir.mixed.erase(name);
+            break;
+          }
+        }
       }
-      if (change.kind == DirChange::Kind::kGone) {
-        it = dirs_.erase(it);
-        watcher_->Unwatch(change.watch);  // a moved directory keeps its watch otherwise
-        continue;
-      }
-      const auto [first, last] = dir.names.equal_range(change.name);
-      auto same = first;
-      while (same != last && *same != change.name) ++same;
-      if (change.kind == DirChange::Kind::kAdded && same == last) dir.names.insert(change.name);
-      if (change.kind == DirChange::Kind::kRemoved && same != last) dir.names.erase(same);
-      ++it;
     }
   }
 }
@@ -197,11 +285,16 @@ void CaseBlindIndex::Drop(const std::string& dir) {
   const auto it = dirs_.find(dir);
   if (it == dirs_.end()) return;
   const int watch = it->second.watch;
-  dirs_.erase(it);
-  for (const auto& [path, other] : dirs_) {
-    if (other.watch == watch) return;  // another path of the same directory still uses it
+  const auto [first, last] = by_watch_.equal_range(watch);
+  for (auto entry = first; entry != last; ++entry) {
+    if (entry->second == &it->second) {
+      by_watch_.erase(entry);
+      break;
+    }
   }
-  watcher_->Unwatch(watch);
+  dirs_.erase(it);
+  // Another path of the same directory may still use the watch.
+  if (by_watch_.count(watch) == 0) watcher_->Unwatch(watch);
 }
 
 void CaseBlindIndex::DropAll() {

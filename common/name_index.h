@@ -1,9 +1,10 @@
 #pragma once
 // Case-blind lookup at a cost that does not grow with the directory: per
-// directory, its entries by case-folded name, filled by one listing after a
-// watch was set and kept exact by the watch's reports. Where no watch can be
-// had, a miss asks for each case spelling of the name when that costs less
-// than a listing, and lists the directory otherwise.
+// directory, the hashes of its entries' case-folded names, filled by one
+// listing after a watch was set and kept exact by the watch's reports, and
+// the spellings of the names it was asked for. Where no watch can be had, a
+// miss asks for each case spelling of the name when that costs less than a
+// listing, and lists the directory otherwise.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "common/dir_watch.h"
+#include "common/folded_hash_set.h"
 
 namespace kalvrex::common {
 
@@ -34,6 +36,10 @@ struct IndexedDirAccess {
   // that is not known or dir is no directory. Unset: a miss never asks for
   // each spelling.
   std::function<std::uint64_t(const std::string& dir)> listing_bytes;
+  // The directory's entries one by one, without holding them all; false
+  // when it cannot be read. Unset: list is used.
+  std::function<bool(const std::string& dir, const std::function<void(std::string_view)>& each)>
+      scan = nullptr;
 };
 
 // In what order a miss is answered where no index of the directory is kept.
@@ -58,13 +64,15 @@ struct CaseBlindAnswer {
 class CaseBlindIndex {
  public:
   // watcher may be null: then every miss lists. At most max_dirs directories
-  // are indexed at once; the one least recently asked about goes first. A
-  // directory of fewer than index_from entries is listed on every miss: that
-  // costs no more than its index would, and holds no memory. Past a handful
-  // of entries a listing costs more than the watch: opening the directory
-  // and reading it to the end are five calls, the index's answer two.
-  CaseBlindIndex(DirWatcher* watcher, IndexedDirAccess access, std::size_t max_dirs = 64,
-                 std::size_t index_from = 8, MissPolicy policy = MissPolicy::kIndexFirst);
+  // are indexed at once; the one least recently asked about goes first. An
+  // index is a watch and four bytes a name, and it is kept: a walk that
+  // goes round thousands of echo areas fills each one once, not once a
+  // visit. A directory of fewer than index_from entries is listed on every
+  // miss instead; a short-lived program, which makes one or two lookups,
+  // asks for that. Opening a directory and reading it to the end are five
+  // calls, the index's answer two.
+  CaseBlindIndex(DirWatcher* watcher, IndexedDirAccess access, std::size_t max_dirs = 4096,
+                 std::size_t index_from = 0, MissPolicy policy = MissPolicy::kIndexFirst);
 
   // The entry that name stands for in dir, by LookUpCaseBlind's rule. A
   // caller that has just found the name as written missing says so, and
@@ -83,20 +91,35 @@ class CaseBlindIndex {
     int watch = -1;
     DirIdentity identity;
     std::uint64_t last_use = 0;
-    std::unordered_multiset<std::string, FoldedHash, FoldedEqual> names;
+    FoldedHashSet names;  // every entry
+    // The entries not spelled in capitals, by name: a name in capitals is
+    // found by one stat of the capitals, any other only by its spelling.
+    std::unordered_multiset<std::string, FoldedHash, FoldedEqual> mixed;
   };
 
   // The answer past the name as written; capitals_asked: the all-capitals
   // spelling was found missing too.
   CaseBlindAnswer FirstMatch(const std::string& dir, std::string_view name, bool capitals_asked);
   CaseBlindAnswer ByListing(const std::string& dir, std::string_view name);
+  // The answer of dir's index, or nothing when the index was found wrong.
+  std::optional<CaseBlindAnswer> ByIndex(Dir& indexed, const std::string& dir,
+                                         std::string_view name, bool capitals_asked);
   // Each spelling asked for, when that costs less than listing dir.
   std::optional<CaseBlindAnswer> BySpellings(const std::string& dir, std::string_view name,
                                              bool capitals_asked);
-  // A new index of dir, or nothing: then *listed holds the listing made, if
-  // any (a directory too small to be worth an index is listed each time).
-  Dir* Fill(const std::string& dir, std::optional<std::vector<std::string>>* listed);
-  void Apply(const std::vector<DirChange>& changes);
+  // A new index of dir, or nothing: then *listed holds the entries of the
+  // listing made that match name, if one was made (a directory too small
+  // to be worth an index is listed each time).
+  Dir* Fill(const std::string& dir, std::string_view name,
+            std::optional<std::vector<std::string>>* listed);
+  // Lists dir, each entry to `each`; the count of entries, or nothing.
+  std::optional<std::size_t> Scan(const std::string& dir,
+                                  const std::function<void(std::string_view)>& each);
+  // The reports queued so far applied; false when some were lost, and then
+  // nothing indexed is trusted any more. Reports of the watch `pending`
+  // (one being filled) are not applied: *pending_seen says whether any came.
+  bool Refresh(int pending = -1, bool* pending_seen = nullptr);
+  void Apply(const DirChange& change);
   void Drop(const std::string& dir);
   void DropAll();
   void Evict();
@@ -110,8 +133,9 @@ class CaseBlindIndex {
   MissPolicy policy_;
   std::uint64_t uses_ = 0;
   std::unordered_map<std::string, Dir> dirs_;
-  std::unordered_set<std::string> small_;  // listed on every miss
-  std::vector<DirChange> changes_;         // reused between drains
+  std::unordered_multimap<int, Dir*> by_watch_;  // two paths may share a watch
+  std::unordered_set<std::string> small_;        // listed on every miss
+  std::vector<DirChange> changes_;               // reused between drains
 };
 
 }  // namespace kalvrex::common

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/case_blind.h"
@@ -22,10 +24,17 @@ class Tree : public DirWatcher {
   std::uint64_t listing_bytes = 0;  // what every directory's size says
   int probes = 0;
   bool watchable = true;
+  // Run once, as the next listing ends: a change made by someone else in a
+  // part of the directory that the listing has read already.
+  std::function<void()> during_listing;
 
   void Add(const std::string& dir, const std::string& name) {
     dirs[dir].insert(name);
     Report(dir, DirChange::Kind::kAdded, name);
+  }
+  void Remove(const std::string& dir, const std::string& name) {
+    dirs[dir].erase(name);
+    Report(dir, DirChange::Kind::kRemoved, name);
   }
 
   int Watch(const std::string& dir) override {
@@ -56,7 +65,9 @@ class Tree : public DirWatcher {
             [this](const std::string& dir) -> std::optional<std::vector<std::string>> {
               if (!dirs.contains(dir)) return std::nullopt;
               ++listings[dir];
-              return std::vector<std::string>(dirs[dir].begin(), dirs[dir].end());
+              std::vector<std::string> names(dirs[dir].begin(), dirs[dir].end());
+              if (during_listing) std::exchange(during_listing, nullptr)();
+              return names;
             },
             [this](const std::string& dir) -> std::uint64_t {
               return dirs.contains(dir) ? listing_bytes : 0;
@@ -183,6 +194,106 @@ TEST(NameIndexTest, ALongRunAsksForSpellingsOnlyWhereNoWatchCanBeHad) {
     CaseBlindIndex index(&tree, tree.Access());
     for (int i = 0; i < 3; ++i) EXPECT_EQ(index.LookUp("/in", "K7.rar").entry, std::nullopt);
     EXPECT_EQ(tree.listings["/in"], watchable ? 1 : 0) << watchable;
+  }
+}
+
+TEST(NameIndexTest, AWalkRoundManyDirectoriesListsEachOnce) {
+  Tree tree;
+  constexpr int kDirs = 2000;
+  for (int d = 0; d < kDirs; ++d) {
+    for (int i = 0; i < 3; ++i)
+      tree.Add("/a" + std::to_string(d), "S" + std::to_string(i) + ".TXT");
+  }
+  CaseBlindIndex index(&tree, tree.Access());
+  for (int round = 0; round < 3; ++round) {
+    for (int d = 0; d < kDirs; ++d) {
+      const std::string dir = "/a" + std::to_string(d);
+      EXPECT_EQ(index.LookUp(dir, "file_id.diz").entry, std::nullopt);
+      tree.Add(dir, "FILE_ID.Diz");
+      EXPECT_EQ(index.LookUp(dir, "file_id.diz").entry, "FILE_ID.Diz");
+      tree.Remove(dir, "FILE_ID.Diz");
+    }
+  }
+  for (int d = 0; d < kDirs; ++d) ASSERT_EQ(tree.listings["/a" + std::to_string(d)], 1) << d;
+}
+
+TEST(NameIndexTest, AnswersStayExactThroughOthersChanges) {
+  // Each step a change made by someone else, then a lookup that must see it.
+  struct Step {
+    bool add;
+    std::string entry;
+    std::string asked;
+    std::optional<std::string> expected;
+  };
+  const std::vector<Step> steps = {
+      {true, "Readme.Txt", "README.TXT", "Readme.Txt"},
+      {true, "readme.txt", "README.TXT", "Readme.Txt"},  // the first in byte order
+      {true, "README.TXT", "readme.TXT", "README.TXT"},
+      {false, "README.TXT", "readme.TXT", "Readme.Txt"},
+      {false, "Readme.Txt", "README.TXT", "readme.txt"},
+      {false, "readme.txt", "README.TXT", std::nullopt},
+      {true, "NEWS.RAR", "news.rar", "NEWS.RAR"},
+      {false, "NEWS.RAR", "news.rar", std::nullopt},
+  };
+  Tree tree;
+  for (int i = 0; i < 20; ++i) tree.Add("/in", "f" + std::to_string(i));
+  CaseBlindIndex index(&tree, tree.Access());
+  EXPECT_EQ(index.LookUp("/in", "none").entry, std::nullopt);  // fills the index
+  for (const auto& step : steps) {
+    if (step.add) {
+      tree.Add("/in", step.entry);
+    } else {
+      tree.Remove("/in", step.entry);
+    }
+    EXPECT_EQ(index.LookUp("/in", step.asked).entry, step.expected) << step.entry;
+  }
+  EXPECT_EQ(tree.listings["/in"], 1);
+}
+
+TEST(NameIndexTest, AListingThatAChangeCrossedIsNotTrusted) {
+  // A name made while the directory is listed, where the listing has read
+  // already: the report says it came, but not whether the listing saw it.
+  for (const bool add : {true, false}) {
+    Tree tree;
+    for (int i = 0; i < 20; ++i) tree.Add("/in", "f" + std::to_string(i));
+    if (!add) tree.Add("/in", "News.Txt");
+    CaseBlindIndex index(&tree, tree.Access());
+    tree.during_listing = [&] {
+      if (add) {
+        tree.Add("/in", "News.Txt");
+      } else {
+        tree.Remove("/in", "News.Txt");
+      }
+    };
+    EXPECT_EQ(index.LookUp("/in", "absent").entry, std::nullopt);
+    const std::optional<std::string> now =
+        add ? std::optional<std::string>("News.Txt") : std::nullopt;
+    EXPECT_EQ(index.LookUp("/in", "news.txt").entry, now) << add;
+    EXPECT_EQ(index.LookUp("/in", "NEWS.TXT").entry, now) << add;
+  }
+}
+
+TEST(FoldedHashSetTest, HoldsAsManyOfAHashAsWereAddedAndNotTaken) {
+  FoldedHashSet set;
+  const std::uint32_t a = FoldedNameHash("news.txt");
+  EXPECT_EQ(a, FoldedNameHash("NEWS.TXT"));
+  EXPECT_NE(a, FoldedNameHash("news.tx"));
+  set.Erase(a);  // none held: nothing happens
+  set.Insert(a);
+  set.Insert(a);
+  set.Erase(a);
+  EXPECT_TRUE(set.Contains(a));
+  set.Erase(a);
+  EXPECT_FALSE(set.Contains(a));
+  // Many names in and out: the erased ones leave no trace, the rest stay.
+  for (int round = 0; round < 50; ++round) {
+    for (int i = 0; i < 100; ++i) set.Insert(FoldedNameHash("f" + std::to_string(round * 100 + i)));
+    for (int i = 0; i < 100; i += 2)
+      set.Erase(FoldedNameHash("f" + std::to_string(round * 100 + i)));
+  }
+  EXPECT_EQ(set.size(), 2500U);
+  for (int i = 0; i < 5000; ++i) {
+    ASSERT_EQ(set.Contains(FoldedNameHash("F" + std::to_string(i))), i % 2 == 1) << i;
   }
 }
 
