@@ -21,15 +21,12 @@ int FindHeaderFiles(std::vector<std::string>* names) {
   names->clear();
   const std::string cwd = platform::HostFiles().CurrentDir();
   if (cwd.empty()) return platform::kDosPathNotFound;
-  std::vector<platform::DirEntry> entries;
-  if (const int err = platform::HostFiles().ListDir(cwd, &entries)) return err;
-  for (const auto& entry : entries) {
-    // Every kind of entry counts, directories too, as the DOS search with
-    // all attributes set finds them.
-    const auto cp866 = common::Utf8ToCp866(entry.name);
-    if (cp866 && EndsInHdr(*cp866)) names->push_back(*cp866);
-  }
-  return platform::kDosOk;
+  // Every kind of entry counts, directories too, as the DOS search with
+  // all attributes set finds them.
+  return platform::HostFiles().ForEachName(cwd, [&](const std::string& name) {
+    if (!EndsInHdr(name)) return;  // UTF-8 and CP866 spell ".hdr" alike
+    if (auto cp866 = common::Utf8ToCp866(name)) names->push_back(*std::move(cp866));
+  });
 }
 
 }  // namespace kalvrex::dos

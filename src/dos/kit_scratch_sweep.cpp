@@ -1,5 +1,6 @@
 #include "dos/kit_scratch_sweep.h"
 
+#include <string>
 #include <vector>
 
 #include "common/host_path.h"
@@ -9,11 +10,14 @@
 namespace kalvrex::dos {
 
 void RemoveKitScratch(const std::string& host_dir) {
-  std::vector<platform::DirEntry> entries;
-  if (platform::HostFiles().ListDir(host_dir, &entries) != 0) return;
-  for (const platform::DirEntry& entry : entries) {
-    if (!common::IsKitScratchName(entry.name)) continue;
-    platform::HostFiles().RemoveScratch(common::JoinHostPath(host_dir, entry.name));
+  // Removed after the listing: a directory changed while it is read may
+  // show an entry twice or not at all.
+  std::vector<std::string> scratch;
+  platform::HostFiles().ForEachName(host_dir, [&](const std::string& name) {
+    if (common::IsKitScratchName(name)) scratch.push_back(name);
+  });
+  for (const std::string& name : scratch) {
+    platform::HostFiles().RemoveScratch(common::JoinHostPath(host_dir, name));
   }
 }
 

@@ -45,21 +45,27 @@ struct SavedWalk {
   // Areas that could not be entered or written to: their later records
   // wait for a later run with the rest of the directory.
   LeftDirs left_dirs;
+  bool at_home = true;  // HomeDir current, as the walk starts and after each record
 };
 
 void NoteProblem(SavedWalk& walk, int problem) {
   if (walk.first_problem == 0) walk.first_problem = problem;
 }
 
-void GoTo(std::string_view dir) { platform::StopOnError(EnterWorkDir(dir), kWhere); }
+// Between records the walk only reads there (the keyword file, the saved
+// file; the log has the home's lock), so the directory lock stays on the
+// area last worked in: a walk through one area's records keeps it, and a
+// change of area moves it once.
+void GoTo(std::string_view dir) { platform::StopOnError(dos::ChangeDosDir(dir, nullptr), kWhere); }
 
 // The record's area, found with the keyword file's directory current.
-EchoRoute RouteRecord(const SavedWalk& walk) {
+EchoRoute RouteRecord(SavedWalk& walk) {
   if (IsYes(Settings.UseAUUEcfg)) {
     GoTo(Settings.AUUEPath);
+    walk.at_home = false;
     return RouteEchoArea(walk.area_tag, "autouue.cfg");
   }
-  GoTo(HomeDir);
+  if (!walk.at_home) GoTo(HomeDir);
   return RouteEchoArea(walk.area_tag, "kalvrex.cfg");
 }
 
@@ -139,8 +145,12 @@ void ProcessRecord(SavedWalk& walk) {
   }
   const EchoRoute route = RouteRecord(walk);
   // A left area is not tried again by this walk: one message is enough.
-  if (!walk.left_dirs.Holds(route.dir.view())) WorkInArea(walk, route);
+  if (!walk.left_dirs.Holds(route.dir.view())) {
+    walk.at_home = false;
+    WorkInArea(walk, route);
+  }
   GoTo(HomeDir);
+  walk.at_home = true;
 }
 
 // The three tests in order, each on the line as the one before left it.

@@ -4,6 +4,7 @@
 // over the real disk and over the in-memory fake of the tests.
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,6 +74,15 @@ class FileSystem {
   // refused, or the error of the look; *owned says whether that user owns
   // it. The owner-write bit's DOS meaning is Stat's read_only, not this.
   virtual int MayUse(const std::string& path, Use use, bool* owned) = 0;
+  // ListDir's names one by one, without holding them all: a large inbound's
+  // listing costs more memory than the rest of a run.
+  virtual int ForEachName(const std::string& path,
+                          const std::function<void(const std::string& name)>& each) {
+    std::vector<DirEntry> entries;
+    if (const int err = ListDir(path, &entries)) return err;
+    for (const DirEntry& entry : entries) each(entry.name);
+    return 0;
+  }
   virtual int MakeDir(const std::string& path) = 0;
 
   // Opening a read-only file for writing, or a directory at all, fails with 5.

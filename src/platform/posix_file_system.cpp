@@ -207,6 +207,22 @@ int PosixFileSystem::ListDir(const std::string& path, std::vector<DirEntry>* ent
   return err;
 }
 
+int PosixFileSystem::ForEachName(const std::string& path,
+                                 const std::function<void(const std::string& name)>& each) {
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return ErrorFor(path);
+  std::string name;
+  errno = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    name = entry->d_name;
+    if (name != "." && name != "..") each(name);
+    errno = 0;
+  }
+  const int err = errno != 0 ? LastError() : kDosOk;
+  ::closedir(dir);
+  return err;
+}
+
 int PosixFileSystem::MakeDir(const std::string& path) {
   return ::mkdir(path.c_str(), 0777) == 0 ? kDosOk : ErrorFor(path);
 }

@@ -19,6 +19,8 @@ class PosixFileSystem : public FileSystem {
                                         bool as_written_missing) override;
   int ListDir(const std::string& path, std::vector<DirEntry>* entries) override;
   int MayUse(const std::string& path, Use use, bool* owned) override;
+  int ForEachName(const std::string& path,
+                  const std::function<void(const std::string& name)>& each) override;
   int MakeDir(const std::string& path) override;
 
   int Open(const std::string& path, OpenMode mode, FileHandle* handle) override;
