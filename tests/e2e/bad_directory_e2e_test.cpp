@@ -40,7 +40,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& dir) {
 // child that drops to nobody before the exec when the test runs as root.
 RunResult RunWithoutRoot(const TestHome& t, const std::vector<std::string>& args) {
   std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8",
-                                          std::string("KALVREX_PATH=") + KALVREX_KIT_DIR};
+                                          "KALVREX_PATH=" + t.KitCopy().string()};
   std::vector<char*> envp;
   for (auto& s : env_strings) envp.push_back(s.data());
   envp.push_back(nullptr);

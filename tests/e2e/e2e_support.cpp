@@ -31,6 +31,17 @@ void TestHome::MoveProgram(const fs::path& path) {
   program_ = path;
 }
 
+fs::path TestHome::KitCopy() const {
+  const fs::path kit = root_ / "kit";
+  fs::create_directories(kit);
+  for (const char* program : {"rar", "arj", "lha", "ha", "pkzip", "pkunzip"}) {
+    fs::copy_file(fs::path(KALVREX_KIT_DIR) / program, kit / program,
+                  fs::copy_options::overwrite_existing);
+  }
+  fs::permissions(kit, fs::perms(0755));
+  return kit;
+}
+
 TestHome::~TestHome() {
   std::error_code ec;
   fs::remove_all(root_, ec);

@@ -28,6 +28,10 @@ class TestHome {
   // Moves the program's copy to path (under root()), from where it is run
   // from then on: a layout other than a home of its own.
   void MoveProgram(const fs::path& path);
+  // A copy of the kit's programs in root()/kit, its directory given back:
+  // a run as another user reaches them there even where the build tree is
+  // closed to that user (a clone in a directory of mode 0700).
+  fs::path KitCopy() const;
   // From then on the program's standard error (its children's with it)
   // goes to a file instead of the test's own; Errors() reads the last run's.
   void CaptureErrors() { capture_errors_ = true; }

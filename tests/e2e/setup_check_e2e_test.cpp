@@ -181,7 +181,7 @@ TEST(SetupCheckE2e, RightsAreThoseOfTheUserItRunsAs) {
   fs::create_directories(fido / "inbound");
   WriteFile(t.home() / "kalvrex.cfg", "UseAUUEcfg NO\r\nMainBox D:\\INBOUND\r\n");
   const std::map<std::string, std::string> env = {{"KALVREX_DRIVE_D", fido.string()},
-                                                  {"KALVREX_PATH", kKitPath},
+                                                  {"KALVREX_PATH", t.KitCopy().string()},
                                                   {"KALVREX_HOME", t.home().string()}};
   const std::string home = t.home().string();
   const std::string inbound = (fido / "inbound").string();
