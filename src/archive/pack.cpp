@@ -97,8 +97,8 @@ bool PackIntoNewArchive(const DescribedName& file, std::string_view add, const T
 // list as every file of the directory. Nor is one for an archive that is
 // not there: after tools.zip went into tools.rar, an adding command would
 // make a new tools.zip that holds none of the received file.
-// The first row that fails ends the adding: the archive it left as it was
-// is not handed to the next kind's archiver. Its outcome is returned.
+// The first adding command that fails ends the adding: the archive it
+// left as it was is not handed to the next kind's archiver. Its outcome is returned.
 std::optional<CommandOutcome> AddToArchives(const DescribedName& file, std::string_view add,
                                             const Text<255>& header) {
   bool exists = false;

@@ -6,6 +6,7 @@
 #include "common/case_blind.h"
 #include "common/codepage.h"
 #include "platform/host.h"
+#include "run/log_level.h"
 #include "run/run_log.h"
 #include "text/cp866.h"
 
@@ -15,7 +16,6 @@ namespace {
 
 // "Команда arj прервана: работала дольше 3600 сек."
 constexpr std::string_view kTimeLimitStart = "Команда "_cp;
-constexpr std::string_view kTimeLimitMiddle = " прервана: работала дольше "_cp;
 constexpr std::string_view kTimeLimitEnd = " сек."_cp;
 
 // The program a "/c" command tail starts (its first word after "/c"); the
@@ -38,7 +38,7 @@ CommandOutcome RunCommand(std::string_view program, std::string_view arguments) 
   // The sysop learns why a child that hung left no trace in its archive.
   if (outcome.timed_out_after != 0) {
     const std::string_view name = CommandProgram(arguments);
-    LogLine(Cat(kTimeLimitStart, name.empty() ? program : name, kTimeLimitMiddle,
+    LogLine(Cat(kTimeLimitStart, name.empty() ? program : name, kTimeLimitWords,
                 std::to_string(outcome.timed_out_after), kTimeLimitEnd));
   }
   return {0, outcome.exit_code};

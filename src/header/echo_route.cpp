@@ -73,8 +73,4 @@ int EnterEchoDir(const EchoRoute& route) {
   return EnterWalkDir(route.dir);
 }
 
-int EnterEchoDir(Text<100> area_tag, Text<12> keyword_file_name) {
-  return EnterEchoDir(RouteEchoArea(area_tag, keyword_file_name));
-}
-
 }  // namespace kalvrex

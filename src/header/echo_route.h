@@ -19,6 +19,5 @@ EchoRoute RouteEchoArea(Text<100> area_tag, Text<12> keyword_file_name);
 // and makes it current: 0. A directory that cannot be entered is reported
 // and gives 4, the current directory unchanged.
 int EnterEchoDir(const EchoRoute& route);
-int EnterEchoDir(Text<100> area_tag, Text<12> keyword_file_name);
 
 }  // namespace kalvrex

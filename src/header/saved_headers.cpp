@@ -45,7 +45,6 @@ struct SavedWalk {
   // Areas that could not be entered or written to: their later records
   // wait for a later run with the rest of the directory.
   LeftDirs left_dirs;
-  bool at_home = true;  // HomeDir current, as the walk starts and after each record
 };
 
 void NoteProblem(SavedWalk& walk, int problem) {
@@ -59,13 +58,12 @@ void NoteProblem(SavedWalk& walk, int problem) {
 void GoTo(std::string_view dir) { platform::StopOnError(dos::ChangeDosDir(dir, nullptr), kWhere); }
 
 // The record's area, found with the keyword file's directory current.
-EchoRoute RouteRecord(SavedWalk& walk) {
+// HomeDir is current as the walk starts and after each record.
+EchoRoute RouteRecord(const SavedWalk& walk) {
   if (IsYes(Settings.UseAUUEcfg)) {
     GoTo(Settings.AUUEPath);
-    walk.at_home = false;
     return RouteEchoArea(walk.area_tag, "autouue.cfg");
   }
-  if (!walk.at_home) GoTo(HomeDir);
   return RouteEchoArea(walk.area_tag, "kalvrex.cfg");
 }
 
@@ -146,11 +144,9 @@ void ProcessRecord(SavedWalk& walk) {
   const EchoRoute route = RouteRecord(walk);
   // A left area is not tried again by this walk: one message is enough.
   if (!walk.left_dirs.Holds(route.dir.view())) {
-    walk.at_home = false;
     WorkInArea(walk, route);
   }
   GoTo(HomeDir);
-  walk.at_home = true;
 }
 
 // The three tests in order, each on the line as the one before left it.

@@ -28,9 +28,9 @@ void IoStop(int dos_error, std::string_view location) {
 }
 
 void IoStopOrLeave(int dos_error, std::string_view location) {
+  if (dos_error != kDosAccessDenied) IoStop(dos_error, location);
   ShowStopLine(dos_error, location);
-  if (dos_error == kDosAccessDenied) LeaveDirectory(dos_error);
-  EndRun(dos_error);
+  LeaveDirectory(dos_error);
 }
 
 }  // namespace kalvrex::platform

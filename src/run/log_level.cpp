@@ -16,8 +16,8 @@ constexpr std::array<std::string_view, 3> kErrorStarts = {"ERROR", "Ошибка
 // archive. A header merely left for a later run ("... оставлен." for a file
 // not there yet or still arriving) is the normal course of a node and stays
 // at the info level.
-constexpr std::array<std::string_view, 3> kErrorWords = {
-    " оставлен: "_cp, " прервана: работала дольше "_cp, " не найден и нет в архиве "_cp};
+constexpr std::array<std::string_view, 3> kErrorWords = {" оставлен: "_cp, kTimeLimitWords,
+                                                         " не найден и нет в архиве "_cp};
 
 // "Файл N не найден.": the usage end, or a saved-headers file missing.
 constexpr std::string_view kMissingEnd = " не найден."_cp;

@@ -362,17 +362,18 @@ TEST_F(PackTest, AReceivedArchiveOfTheNewArchivesNameIsLeftAlone) {
   EXPECT_EQ(LogLines(), (Lines{Packing("NEWS.TXT", "NEWS"), AlreadyThere("NEWS.TXT", "NEWS")}));
 }
 
-// An adding row that fails leaves the archive as its archiver left it, and
-// the file counts as kept: the caller takes its listing back and keeps its
-// header. A name with two kinds gets no second row after a failed first.
-TEST_F(PackTest, AnAddingRowThatFailsKeepsTheFileWithTheArchiversCode) {
+// An adding command that fails leaves the archive as its archiver left it,
+// and the file counts as kept: the caller takes its listing back and keeps
+// its header. A name with two kinds gets no second command after a failed
+// first.
+TEST_F(PackTest, AnAddingCommandThatFailsKeepsTheFileWithTheArchiversCode) {
   struct Case {
     Routine routine;
     const char* name;
-    platform::ChildOutcome outcome;  // of every adding row
+    platform::ChildOutcome outcome;  // of every adding command
     bool packed;
     Lines logged;  // after the archiving line
-    std::size_t rows;
+    std::size_t commands;
   };
   const auto kept = [](const char* name, const char* code) {
     return Cat("Файл "_cp, name, " оставлен: архиватор вернул код "_cp, code, ".");
@@ -405,7 +406,7 @@ TEST_F(PackTest, AnAddingRowThatFailsKeepsTheFileWithTheArchiversCode) {
         c.routine == kWith ? PackWithDescription(c.name, "X.HDR") : PackHeaderOnly(c.name, "X.HDR");
     EXPECT_EQ(packed, c.packed);
     EXPECT_EQ(LogSince(mark), c.logged);
-    EXPECT_EQ(host.commands.calls.size(), c.rows);
+    EXPECT_EQ(host.commands.calls.size(), c.commands);
     EXPECT_EQ(host.files.Contents(dir + "/" + on_disk), "received");
   }
 }

@@ -88,7 +88,7 @@ TEST_F(CommandRunnerTest, AChildThatHangsIsEndedAfterTheTimeLimit) {
   for (const auto& [program, arguments] : starts) {
     const auto outcome = runner_.Run(program, arguments);
     EXPECT_EQ(outcome.start_error, 0) << program;
-    EXPECT_EQ(outcome.exit_code, 128 + SIGTERM) << program;  // a failed run of its row
+    EXPECT_EQ(outcome.exit_code, 128 + SIGTERM) << program;  // a failed run of its command
     EXPECT_EQ(outcome.timed_out_after, 1) << program;
   }
 }

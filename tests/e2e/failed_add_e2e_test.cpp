@@ -184,7 +184,7 @@ void ExpectKept(const Node& node, const RunResult& r) {
   EXPECT_FALSE(fs::exists(node.in_ / "kalvrex.int")) << "no work left for a rerun to finish";
   const std::vector<std::string> log = node.Log();
   EXPECT_EQ(Count(log, "Файл " + c.file + " оставлен: архиватор вернул код " + c.code + "."), 1);
-  // Only the adding row hangs: the description is read without the back end.
+  // Only the adding command hangs: the description is read without the back end.
   const long ended = std::count_if(log.begin(), log.end(), [](const std::string& line) {
     return line.find(" прервана: работала дольше ") != std::string::npos;
   });

@@ -210,7 +210,7 @@ TEST_F(EchoRouteTest, FindsTheAreaDirectoryCopiesTheDescriptionAndEntersIt) {
   for (const Case& c : cases) {
     UseKeywordFile(c.file, c.lines);
     host.commands.calls.clear();
-    EnterEchoDir(c.tag, c.file);
+    EnterEchoDir(RouteEchoArea(c.tag, c.file));
     ASSERT_EQ(host.commands.calls.size(), 1u) << c.what;
     EXPECT_EQ(host.commands.calls[0].program, "COMMAND.COM") << c.what;
     EXPECT_EQ(host.commands.calls[0].arguments,
@@ -228,7 +228,7 @@ TEST_F(EchoRouteTest, FindsTheAreaDirectoryCopiesTheDescriptionAndEntersIt) {
 TEST_F(EchoRouteTest, EndingMarkDiffersFromTheScanPlansReading) {
   UseKeywordFile("autouue.cfg", {"filebox AREA D:\\X\\!"});
   EXPECT_EQ(BoxLineDir("AREA D:\\X\\!").str(), "D:\\X\\\\");
-  EnterEchoDir("AREA", "autouue.cfg");
+  EnterEchoDir(RouteEchoArea("AREA", "autouue.cfg"));
   EXPECT_EQ(host.commands.calls.at(0).arguments,
             "/c copy /home/file_id.diz D:\\X\\file_id.diz >nul");
 }
@@ -236,7 +236,7 @@ TEST_F(EchoRouteTest, EndingMarkDiffersFromTheScanPlansReading) {
 TEST_F(EchoRouteTest, CopyRunsThroughComSpec) {
   host.env.Set("COMSPEC", "/bin/recording-interpreter");
   UseKeywordFile("kalvrex.cfg", {"filebox R50 d:\\first"});
-  EnterEchoDir("R50", "kalvrex.cfg");
+  EnterEchoDir(RouteEchoArea("R50", "kalvrex.cfg"));
   EXPECT_EQ(host.commands.calls.at(0).program, "/bin/recording-interpreter");
 }
 
@@ -249,7 +249,7 @@ TEST_F(EchoRouteTest, DirectoryThatCannotBeEnteredIsReportedWithFour) {
     UseKeywordFile("kalvrex.cfg", {line});
     const std::string before = host.files.CurrentDir();
     host.commands.calls.clear();
-    EXPECT_EQ(EnterEchoDir("AREA", "kalvrex.cfg"), 4) << line;
+    EXPECT_EQ(EnterEchoDir(RouteEchoArea("AREA", "kalvrex.cfg")), 4) << line;
     EXPECT_EQ(host.commands.calls.size(), 1u) << line;
     const std::string dir = RouteEchoArea("AREA", "kalvrex.cfg").dir.str();
     const std::string message = Cat("ERROR : Не могу перейти в каталог : "_cp, dir);

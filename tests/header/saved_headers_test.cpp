@@ -96,7 +96,7 @@ TEST_F(SavedHeadersTest, RecordIsRoutedDescribedListedThenPacked) {
   EXPECT_EQ(host.files.CurrentDir(), "/home");
 }
 
-// The entry written before packing is taken back when the adding row
+// The entry written before packing is taken back when the adding command
 // fails: files.bbs as it was, the archive untouched, no intent record, 7.
 TEST_F(SavedHeadersTest, AnArchiveTheArchiverFailsOnHasItsEntryTakenBack) {
   const std::string older = "OLD.ZIP     older\r\n";

@@ -144,7 +144,7 @@ TEST_F(KeywordFileTest, NamesAreFoundWithoutRegardToCase) {
   EXPECT_EQ(CfgFileOpenError("kalvrex.cfg"), 0);
 }
 
-// The search that EnterEchoDir makes over the filebox lines: the values as
+// The search that RouteEchoArea makes over the filebox lines: the values as
 // CfgGetNth gives them, the first accepted number, or 0.
 TEST_F(KeywordFileTest, FindNthOffersTheValuesInTurn) {
   const std::string l80 = "filebox " + std::string(72, 'x');
