@@ -71,6 +71,28 @@ CaseBlindAnswer CaseBlindIndex::LookUp(const std::string& dir, std::string_view 
   return {found, found.has_value()};
 }
 
+bool CaseBlindIndex::KnownMissing(const std::string& dir, std::string_view name) {
+  if (watcher_ == nullptr) return false;
+  const std::uint32_t hash = FoldedNameHash(name);
+  // A hash held makes the answer "maybe" whatever reports are queued; only
+  // one not held needs them applied and the path looked at.
+  if (const auto held = dirs_.find(dir); held == dirs_.end() || held->second.names.Contains(hash))
+    return false;
+  if (!Refresh()) {
+    DropAll();
+    return false;
+  }
+  const auto it = dirs_.find(dir);  // a report may have dropped it
+  if (it == dirs_.end()) return false;
+  const auto identity = access_.identify(dir);
+  if (!identity || *identity != it->second.identity) {
+    Drop(dir);
+    return false;
+  }
+  it->second.last_use = ++uses_;
+  return !it->second.names.Contains(hash);
+}
+
 // A stat that misses costs about what listing 240 bytes of entries does
 // (ext4, measured: 2.4 us against 0.35 us for an entry of 34 bytes); twice
 // that, as a directory's size only bounds what it holds (ext4 gives even

@@ -80,6 +80,13 @@ class CaseBlindIndex {
   CaseBlindAnswer LookUp(const std::string& dir, std::string_view name,
                          bool as_written_missing = false);
 
+  // True only when dir is indexed, its reports applied, its path still
+  // leads to the directory the index was made of, and no entry there
+  // matches name case-blind: a caller may then take the name as missing
+  // without asking the directory (two calls, where a miss asked is four).
+  // False says nothing.
+  bool KnownMissing(const std::string& dir, std::string_view name);
+
  private:
   struct FoldedHash {
     std::size_t operator()(std::string_view name) const;

@@ -106,6 +106,26 @@ common::CaseBlindAnswer FindComponent(const std::string& dir, std::string_view c
   return answer;
 }
 
+// Whether the host's exact index settles, without a look, that no entry of
+// dir matches the CP866 name in either spelling a lookup tries.
+bool KnownMissing(const std::string& dir, std::string_view cp866_name) {
+  const std::string utf8 = common::Cp866ToUtf8(cp866_name);
+  if (!platform::HostFiles().KnownMissing(dir, utf8)) return false;
+  return utf8 == cp866_name || platform::HostFiles().KnownMissing(dir, std::string(cp866_name));
+}
+
+// The directory of a path's last name, every component spelled as written;
+// nothing when the last name is none ("." or "..").
+std::optional<std::string> AsWrittenDirOfLast(const std::string& base,
+                                              const std::vector<std::string_view>& names) {
+  if (names.empty() || names.back() == "." || names.back() == "..") return std::nullopt;
+  std::string dir = base;
+  for (std::size_t i = 0; i + 1 < names.size(); ++i) {
+    dir = JoinHost(dir, common::Cp866ToUtf8(names[i]));
+  }
+  return dir;
+}
+
 // ToHostPath; as_written_missing: the caller found the path as written
 // (AsWrittenHostPath) missing in an existing directory.
 int Resolve(std::string_view dos_path, PathUse use, bool as_written_missing,
@@ -119,9 +139,16 @@ int Resolve(std::string_view dos_path, PathUse use, bool as_written_missing,
   const auto names = Components(rest);
   // Each component spelled as written is the lookup's first answer, so when
   // the whole path exists so, one look settles it.
-  if (!as_written_missing && !names.empty() && names.back() != "." && names.back() != "..") {
-    std::string as_written = dir;
-    for (const auto name : names) as_written = JoinHost(as_written, common::Cp866ToUtf8(name));
+  const auto last_dir = AsWrittenDirOfLast(dir, names);
+  if (!as_written_missing && last_dir) {
+    // The directory as written exists and holds no spelling of the name:
+    // the lookup below would end so too, after asking for it.
+    if (KnownMissing(*last_dir, names.back())) {
+      if (use == PathUse::kExisting) return platform::kDosFileNotFound;
+      *host_path = JoinHost(*last_dir, common::Cp866ToUtf8(names.back()));
+      return platform::kDosOk;
+    }
+    std::string as_written = JoinHost(*last_dir, common::Cp866ToUtf8(names.back()));
     if (platform::HostFiles().Exists(as_written)) {
       *host_path = std::move(as_written);
       return platform::kDosOk;
@@ -171,13 +198,18 @@ int ToHostPathAfterMiss(std::string_view dos_path, PathUse use, std::string* hos
   return Resolve(dos_path, use, true, host_path);
 }
 
-int AsWrittenHostPath(std::string_view dos_path, std::string* host_path) {
+int AsWrittenHostPath(std::string_view dos_path, std::string* host_path, bool* known_missing) {
   dos_path = dos_path.substr(0, dos_path.find('\0'));
   if (dos_path.empty()) return platform::kDosFileNotFound;
   std::string path;
   std::string_view rest;
   if (const int err = StartOf(dos_path, &path, &rest)) return err;
-  for (const auto name : Components(rest)) path = JoinHost(path, common::Cp866ToUtf8(name));
+  const auto names = Components(rest);
+  if (known_missing != nullptr) {
+    const auto last_dir = AsWrittenDirOfLast(path, names);
+    *known_missing = last_dir && KnownMissing(*last_dir, names.back());
+  }
+  for (const auto name : names) path = JoinHost(path, common::Cp866ToUtf8(name));
   *host_path = std::move(path);
   return platform::kDosOk;
 }
@@ -185,7 +217,10 @@ int AsWrittenHostPath(std::string_view dos_path, std::string* host_path) {
 int OnExistingFile(std::string_view dos_path, const std::function<int(const std::string&)>& act) {
   bool missing = false;
   std::string as_written;
-  if (AsWrittenHostPath(dos_path, &as_written) == platform::kDosOk) {
+  bool known_missing = false;
+  if (AsWrittenHostPath(dos_path, &as_written, &known_missing) == platform::kDosOk) {
+    // No spelling of it is there: neither the act nor a lookup would find it.
+    if (known_missing) return platform::kDosFileNotFound;
     const int error = act(as_written);
     if (error == platform::kDosOk) return error;
     missing = error == platform::kDosFileNotFound;

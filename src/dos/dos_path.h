@@ -26,7 +26,10 @@ int ToHostPath(std::string_view dos_path, PathUse use, std::string* host_path);
 // written: what ToHostPath gives then, without looking. 0 or the error of
 // the start (15 for an unmapped drive, 3 without a current directory).
 // A caller that finds nothing there goes on with ToHostPath.
-int AsWrittenHostPath(std::string_view dos_path, std::string* host_path);
+// *known_missing, when asked for: the host's exact index of the directory
+// as written says that no spelling of the last name is there.
+int AsWrittenHostPath(std::string_view dos_path, std::string* host_path,
+                      bool* known_missing = nullptr);
 
 // ToHostPath for a caller whose look at AsWrittenHostPath's path found only
 // its last component missing (error 2): that spelling is not tried again.

@@ -67,6 +67,10 @@ class FileSystem {
   // so, and that spelling is not looked for again.
   virtual common::CaseBlindAnswer FindCaseBlind(const std::string& dir, std::string_view name,
                                                 bool as_written_missing) = 0;
+  // True only when the host's exact index of dir says that no entry there
+  // matches name case-blind, so the name may be taken as missing without a
+  // look; false says nothing (no index is kept of dir, or one may match).
+  virtual bool KnownMissing(const std::string& /*dir*/, std::string_view /*name*/) { return false; }
   // Entries other than "." and "..", in the directory's own order.
   virtual int ListDir(const std::string& path, std::vector<DirEntry>* entries) = 0;
   // Whether the user this process runs as may use the file or directory so,

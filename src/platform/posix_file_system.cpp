@@ -192,6 +192,10 @@ common::CaseBlindAnswer PosixFileSystem::FindCaseBlind(const std::string& dir,
   return index_.LookUp(dir, name, as_written_missing);
 }
 
+bool PosixFileSystem::KnownMissing(const std::string& dir, std::string_view name) {
+  return index_.KnownMissing(dir, name);
+}
+
 int PosixFileSystem::ListDir(const std::string& path, std::vector<DirEntry>* entries) {
   entries->clear();
   DIR* dir = ::opendir(path.c_str());

@@ -23,6 +23,8 @@ class Tree : public DirWatcher {
   std::map<std::string, int> listings;
   std::uint64_t listing_bytes = 0;  // what every directory's size says
   int probes = 0;
+  int identity_looks = 0;
+  std::uint64_t device = 1;  // changed: every path leads to another directory
   bool watchable = true;
   // Run once, as the next listing ends: a change made by someone else in a
   // part of the directory that the listing has read already.
@@ -59,8 +61,9 @@ class Tree : public DirWatcher {
               return dir != dirs.end() && dir->second.contains(path.substr(slash + 1));
             },
             [this](const std::string& dir) -> std::optional<DirIdentity> {
+              ++identity_looks;
               if (!dirs.contains(dir)) return std::nullopt;
-              return DirIdentity{1, std::hash<std::string>()(dir)};
+              return DirIdentity{device, std::hash<std::string>()(dir)};
             },
             [this](const std::string& dir) -> std::optional<std::vector<std::string>> {
               if (!dirs.contains(dir)) return std::nullopt;
@@ -194,6 +197,47 @@ TEST(NameIndexTest, ALongRunAsksForSpellingsOnlyWhereNoWatchCanBeHad) {
     CaseBlindIndex index(&tree, tree.Access());
     for (int i = 0; i < 3; ++i) EXPECT_EQ(index.LookUp("/in", "K7.rar").entry, std::nullopt);
     EXPECT_EQ(tree.listings["/in"], watchable ? 1 : 0) << watchable;
+  }
+}
+
+TEST(NameIndexTest, AMissIsKnownWithoutALookOnlyWhereTheIndexIsSure) {
+  struct Case {
+    const char* what;
+    std::function<void(Tree&)> change;  // after the index was filled
+    std::string dir;
+    std::string name;
+    bool known_missing;
+    int looks;  // at the directory's path
+  };
+  const std::vector<Case> cases = {
+      {"no spelling there", nullptr, "/in", "file_id.diz", true, 1},
+      {"there in another case", nullptr, "/in", "F1", false, 0},
+      {"made by someone else", [](Tree& t) { t.Add("/in", "File_Id.Diz"); }, "/in", "file_id.diz",
+       false, 1},
+      {"taken away by someone else", [](Tree& t) { t.Remove("/in", "f3"); }, "/in", "F3", false, 0},
+      {"a directory never indexed", nullptr, "/other", "x", false, 0},
+      {"the path leads elsewhere now", [](Tree& t) { t.device = 2; }, "/in", "file_id.diz", false,
+       1},
+  };
+  for (const auto& c : cases) {
+    Tree tree;
+    for (int i = 0; i < 20; ++i) tree.Add("/in", "f" + std::to_string(i));
+    tree.Add("/other", "x0");
+    CaseBlindIndex index(&tree, tree.Access());
+    EXPECT_EQ(index.LookUp("/in", "none").entry, std::nullopt);  // fills the index
+    if (c.change) c.change(tree);
+    tree.probes = 0;
+    tree.identity_looks = 0;
+    EXPECT_EQ(index.KnownMissing(c.dir, c.name), c.known_missing) << c.what;
+    EXPECT_EQ(tree.probes, 0) << c.what;
+    EXPECT_EQ(tree.identity_looks, c.looks) << c.what;
+    // Whatever it said, the lookup still gives the directory's answer.
+    const bool there =
+        tree.dirs[c.dir].contains(c.name) ||
+        FirstCaseBlindMatch(
+            std::vector<std::string>(tree.dirs[c.dir].begin(), tree.dirs[c.dir].end()), c.name)
+            .has_value();
+    EXPECT_EQ(index.LookUp(c.dir, c.name).entry.has_value(), there) << c.what;
   }
 }
 

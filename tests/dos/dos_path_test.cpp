@@ -211,5 +211,31 @@ TEST_F(DosPathTest, MissesListTheDirectoryOnceWhileTheIndexHolds) {
   EXPECT_EQ(host.files.listings(dir), 3);
 }
 
+TEST_F(DosPathTest, AMissTheIndexIsSureOfAsksNothing) {
+  // The directory spelled as it is: the index is kept by host paths.
+  const std::string dir = "/srv/fido/in";
+  host.files.AddFile(dir + "/NEWS.TXT", "");  // eight entries: indexed
+  int acts = 0;
+  const auto open = [&](const std::string& path) {
+    ++acts;
+    return host.files.Exists(path) ? 0 : platform::kDosFileNotFound;
+  };
+  EXPECT_EQ(OnExistingFile("C:\\in\\files.bbs", open), platform::kDosFileNotFound);
+  EXPECT_EQ(acts, 1) << "the first miss fills the index";
+  EXPECT_EQ(OnExistingFile("C:\\in\\files.bbs", open), platform::kDosFileNotFound);
+  EXPECT_EQ(acts, 1);
+  std::string made;
+  EXPECT_EQ(ToHostPath("C:\\in\\files.bbs", kNew, &made), 0);
+  EXPECT_EQ(made, dir + "/files.bbs");
+  EXPECT_EQ(ToHostPath("C:\\in\\FILES.bbs", kOld, &made), platform::kDosFileNotFound);
+  // Made by someone else in another case: found again, as written first.
+  host.files.AddFile(dir + "/FILES.BBS", "");
+  EXPECT_EQ(OnExistingFile("C:\\in\\files.bbs", open), 0);
+  EXPECT_EQ(acts, 3) << "as written, then the entry found";
+  EXPECT_EQ(ToHostPath("C:\\in\\files.bbs", kNew, &made), 0);
+  EXPECT_EQ(made, dir + "/FILES.BBS");
+  EXPECT_EQ(host.files.listings(dir), 1);
+}
+
 }  // namespace
 }  // namespace kalvrex::dos

@@ -106,6 +106,10 @@ class FakeFileSystem : public platform::FileSystem {
   bool Exists(const std::string& path) override;
   common::CaseBlindAnswer FindCaseBlind(const std::string& dir, std::string_view name,
                                         bool as_written_missing) override;
+  // The host's answer, by the same index.
+  bool KnownMissing(const std::string& dir, std::string_view name) override {
+    return index_.KnownMissing(dir, name);
+  }
   int ListDir(const std::string& path, std::vector<platform::DirEntry>* entries) override;
   int MayUse(const std::string& path, platform::Use use, bool* owned) override;
   int MakeDir(const std::string& path) override;
