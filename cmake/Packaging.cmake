@@ -52,10 +52,11 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
-# Shared libraries (libarchive, libdeflate, the C++ runtime) from dpkg-shlibdeps;
-# the host tools the kit works over by name; unar where libarchive cannot
+# Linked shared libraries (the C++ runtime, zlib) from dpkg-shlibdeps;
+# libarchive by name, as the program and the kit open it with dlopen; the
+# host tools the kit works over by name; unar where libarchive cannot
 # decode a RAR member.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "arj, zip, unzip, lhasa")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libarchive13, arj, zip, unzip, lhasa")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "unar")
 include(CPack)

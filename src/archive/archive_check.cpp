@@ -1,7 +1,5 @@
 #include "archive/archive_check.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <zlib.h>
 
 #include <array>
@@ -10,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "archive/libarchive_calls.h"
 #include "common/case_blind.h"
 #include "common/codepage.h"
 #include "dos/dos_file.h"
@@ -26,6 +25,9 @@ namespace {
 using platform::FileHandle;
 
 constexpr std::size_t kBlock = 64 * 1024;
+
+// Only reached once ReadArchive found the library loaded.
+const LibarchiveCalls& Lib() { return *LoadedLibarchive(); }
 
 // An open file of the platform, closed when it goes out of scope.
 struct OpenFile {
@@ -78,8 +80,8 @@ la_int64_t SkipAhead(struct archive* archive, void* data, la_int64_t request) {
 // A member counts only at the top level; its name may be stored in UTF-8 or
 // in the DOS code page.
 bool NamesFile(struct archive_entry* entry, std::string_view cp866_name) {
-  const char* stored = archive_entry_pathname_utf8(entry);
-  if (stored == nullptr) stored = archive_entry_pathname(entry);
+  const char* stored = Lib().entry_pathname_utf8(entry);
+  if (stored == nullptr) stored = Lib().entry_pathname(entry);
   if (stored == nullptr) return false;
   const std::string_view member(stored);
   if (member.find_first_of("/\\") != std::string_view::npos) return false;
@@ -102,7 +104,7 @@ bool SameContents(struct archive* archive, FileHandle file) {
   std::array<char, kBlock> member;
   std::array<char, kBlock> plain;
   for (;;) {
-    const la_ssize_t got = archive_read_data(archive, member.data(), member.size());
+    const la_ssize_t got = Lib().read_data(archive, member.data(), member.size());
     if (got < 0) return false;
     if (got == 0) break;
     const auto n = static_cast<std::size_t>(got);
@@ -115,9 +117,9 @@ bool SameContents(struct archive* archive, FileHandle file) {
 
 bool MemberMatches(struct archive* archive, struct archive_entry* entry, FileHandle file,
                    std::uint64_t file_size) {
-  if (archive_entry_filetype(entry) != AE_IFREG) return false;
-  if (!archive_entry_size_is_set(entry)) return false;
-  if (static_cast<std::uint64_t>(archive_entry_size(entry)) != file_size) return false;
+  if (Lib().entry_filetype(entry) != AE_IFREG) return false;
+  if (!Lib().entry_size_is_set(entry)) return false;
+  if (static_cast<std::uint64_t>(Lib().entry_size(entry)) != file_size) return false;
   return SameContents(archive, file);
 }
 
@@ -126,7 +128,7 @@ bool MemberMatches(struct archive* archive, struct archive_entry* entry, FileHan
 struct archive_entry* FirstMatch(struct archive* archive, std::string_view file_name) {
   struct archive_entry* entry = nullptr;
   for (;;) {
-    const int status = archive_read_next_header(archive, &entry);
+    const int status = Lib().next_header(archive, &entry);
     if (status == ARCHIVE_EOF || status < ARCHIVE_WARN) return nullptr;
     if (NamesFile(entry, file_name)) return entry;
   }
@@ -139,17 +141,17 @@ enum class Readers { kRar, kAll };
 
 bool OpenArchive(struct archive* archive, ArchiveSource* source, Readers readers) {
   if (readers == Readers::kRar) {
-    archive_read_support_format_rar(archive);
-    archive_read_support_format_rar5(archive);
+    Lib().support_format_rar(archive);
+    Lib().support_format_rar5(archive);
   } else {
-    archive_read_support_filter_all(archive);
-    archive_read_support_format_all(archive);
+    Lib().support_filter_all(archive);
+    Lib().support_format_all(archive);
   }
-  archive_read_set_read_callback(archive, ReadBlock);
-  archive_read_set_seek_callback(archive, SeekTo);
-  archive_read_set_skip_callback(archive, SkipAhead);
-  archive_read_set_callback_data(archive, source);
-  return archive_read_open1(archive) == ARCHIVE_OK;
+  Lib().set_read_callback(archive, ReadBlock);
+  Lib().set_seek_callback(archive, SeekTo);
+  Lib().set_skip_callback(archive, SkipAhead);
+  Lib().set_callback_data(archive, source);
+  return Lib().open1(archive) == ARCHIVE_OK;
 }
 
 // Both files back at their start for another reading.
@@ -175,11 +177,11 @@ locale_t Utf8Names(std::optional<platform::Utf8Locale>& outside_a_run) {
 // CRC-32, as a file's sum is taken.
 std::optional<FileSum> FirstMatchSum(struct archive* archive, std::string_view file_name) {
   struct archive_entry* entry = FirstMatch(archive, file_name);
-  if (entry == nullptr || archive_entry_filetype(entry) != AE_IFREG) return std::nullopt;
+  if (entry == nullptr || Lib().entry_filetype(entry) != AE_IFREG) return std::nullopt;
   FileSum sum;
   std::array<char, kBlock> block;
   for (;;) {
-    const la_ssize_t got = archive_read_data(archive, block.data(), block.size());
+    const la_ssize_t got = Lib().read_data(archive, block.data(), block.size());
     if (got < 0) return std::nullopt;
     if (got == 0) return sum;
     sum.Add(std::string_view(block.data(), static_cast<std::size_t>(got)));
@@ -190,11 +192,12 @@ std::optional<FileSum> FirstMatchSum(struct archive* archive, std::string_view f
 // False when it does not open.
 template <typename Read>
 bool ReadArchive(ArchiveSource* source, Readers readers, Read read) {
-  struct archive* archive = archive_read_new();
+  if (LoadedLibarchive() == nullptr) return false;
+  struct archive* archive = Lib().read_new();
   if (archive == nullptr) return false;
   const bool opened = OpenArchive(archive, source, readers);
   if (opened) read(archive);
-  archive_read_free(archive);
+  Lib().read_free(archive);
   return opened;
 }
 
