@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/file_system.h"
+
 namespace kalvrex {
 
 // True when the archive (DOS name, current directory) holds a top-level
@@ -18,7 +20,10 @@ struct FileSum {
   std::uint32_t crc = 0;
   void Add(std::string_view bytes);
 };
-std::optional<FileSum> SumOfFile(std::string_view file_name);
+// open_file: the file already open for reading (the walk's lease on it),
+// read from its start; without it the file is opened by name.
+std::optional<FileSum> SumOfFile(std::string_view file_name,
+                                 platform::FileHandle open_file = platform::kNoFile);
 // True when the archive holds a top-level member of the file's name
 // (case-blind) with that size and CRC.
 bool ArchiveHoldsSum(std::string_view archive_name, std::string_view file_name, const FileSum& sum);

@@ -67,7 +67,7 @@ int ProcessHeader(const std::string& header_name) {
   CheckFilesBbsWritable();
   PendingIntent intent;
   if (MayListOwnDescription(file)) {
-    intent.Write(IntentFor(header_name, file, FilesBbsAppendLength(), ""));
+    intent.Write(IntentFor(header_name, file, FilesBbsAppendLength(), "", lease.handle()));
   }
   bool packed = true;
   LeaseAtErase at_erase{lease.handle(), header_name};
@@ -87,7 +87,8 @@ int ProcessHeader(const std::string& header_name) {
     // The entry is settled before the file may go: a rerun after a kill
     // lists these very bytes.
     const std::optional<std::string> entry = EntryFromWrittenDescription(file, written);
-    if (entry) intent.Write(IntentFor(header_name, file, FilesBbsAppendLength(), *entry));
+    if (entry)
+      intent.Write(IntentFor(header_name, file, FilesBbsAppendLength(), *entry, lease.handle()));
     packed = PackWithDescription(file, header_name, &at_erase);
     // A kept file is not listed: files.bbs names only what is there.
     if (packed && entry) {
@@ -99,7 +100,7 @@ int ProcessHeader(const std::string& header_name) {
     // A plain file whose archive gave the description goes next.
     if (NeedsNewArchive(UsedName(file))) {
       intent.Write(IntentFor(header_name, file, own.listed_from.value_or(FilesBbsAppendLength()),
-                             own.entry));
+                             own.entry, lease.handle()));
     }
     packed = PackHeaderOnly(file, header_name, &at_erase);
     // The archive's own description was listed first; a kept file is

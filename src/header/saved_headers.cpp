@@ -95,14 +95,14 @@ void HandleRoutedRecord(SavedWalk& walk) {
   // kill finishes it or takes it back (the saved-headers file is read again).
   PendingIntent intent;
   if (MayListOwnDescription(walk.file_name)) {
-    intent.Write(IntentFor("", walk.file_name, FilesBbsAppendLength(), ""));
+    intent.Write(IntentFor("", walk.file_name, FilesBbsAppendLength(), "", lease.handle()));
   }
   if (UseArchiveDescription(walk.file_name).result != 0 || IsYes(Settings.OverwriteDIZ)) {
     const std::optional<std::string> entry =
         EntryFromWrittenDescription(walk.file_name, WriteRecordDescription(walk));
     std::uint64_t listed_from = 0;
     if (entry) {
-      intent.Write(IntentFor("", walk.file_name, FilesBbsAppendLength(), *entry));
+      intent.Write(IntentFor("", walk.file_name, FilesBbsAppendLength(), *entry, lease.handle()));
       listed_from = AppendEntry(walk.file_name, *entry);
     } else {
       listed_from = AppendFilesBbs(walk.file_name);  // logs the failure, then stops

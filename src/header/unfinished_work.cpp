@@ -65,7 +65,7 @@ bool MayListOwnDescription(const Text<100>& file) {
 }
 
 IntentRecord IntentFor(std::string_view header, const Text<100>& file, std::uint64_t bbs_length,
-                       std::string entry) {
+                       std::string entry, platform::FileHandle open_file) {
   IntentRecord record;
   const DescribedName name = UsedName(file);
   record.header = std::string(header);
@@ -74,7 +74,7 @@ IntentRecord IntentFor(std::string_view header, const Text<100>& file, std::uint
   record.bbs_length = bbs_length;
   record.entry = std::move(entry);
   record.plain = NeedsNewArchive(name);
-  if (record.plain) record.sum = SumOfFile(name).value_or(FileSum{});
+  if (record.plain) record.sum = SumOfFile(name, open_file).value_or(FileSum{});
   return record;
 }
 

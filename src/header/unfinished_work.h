@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "archive/intent_record.h"
+#include "platform/file_system.h"
 #include "text/bounded_text.h"
 
 namespace kalvrex {
@@ -45,7 +46,8 @@ class PendingIntent {
   bool written_ = false;
 };
 
+// open_file: the described file, open for reading (the walk's lease), if it is.
 IntentRecord IntentFor(std::string_view header, const Text<100>& file, std::uint64_t bbs_length,
-                       std::string entry);
+                       std::string entry, platform::FileHandle open_file = platform::kNoFile);
 
 }  // namespace kalvrex

@@ -137,7 +137,8 @@ class FileSystem {
   }
 
   // A read lease on the file, held from now until ReleaseLease, so that a
-  // process opening it for writing meanwhile is seen (LeaseBroken).
+  // process opening it for writing meanwhile is seen (LeaseBroken). *lease
+  // is the file open for reading, which the holder may read.
   // kOtherWriter: one has it open for writing now. kNone: the host gives no
   // lease here (not the file's owner, a network file system).
   enum class Lease { kHeld, kOtherWriter, kNone };

@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -79,6 +80,24 @@ TEST_F(ArchiveHoldsFileTest, OutcomesForFileAndArchive) {
     EXPECT_EQ(ArchiveHoldsFile("BASE.rar", c.file_name), c.holds) << c.what;
     EXPECT_EQ(host.files.open_files(), 0u) << c.what;
   }
+}
+
+TEST_F(ArchiveHoldsFileTest, AFileAlreadyOpenIsSummedFromItsStart) {
+  const std::string bytes(200 * 1024 + 17, 'n');  // more than one block
+  host.files.AddFile(In("NEWS.TXT"), bytes);
+  const auto by_name = SumOfFile("NEWS.TXT");
+  ASSERT_TRUE(by_name);
+  EXPECT_EQ(by_name->size, bytes.size());
+  platform::FileHandle open = platform::kNoFile;
+  ASSERT_EQ(host.files.Open(In("NEWS.TXT"), platform::OpenMode::kRead, &open), 0);
+  std::array<char, 100> skipped;
+  std::size_t got = 0;
+  ASSERT_EQ(host.files.Read(open, skipped.data(), skipped.size(), &got), 0);
+  const auto by_handle = SumOfFile("NEWS.TXT", open);
+  ASSERT_TRUE(by_handle);
+  EXPECT_EQ(by_handle->size, by_name->size);
+  EXPECT_EQ(by_handle->crc, by_name->crc);
+  EXPECT_EQ(host.files.Close(open), 0) << "the caller's handle stays open";
 }
 
 TEST_F(ArchiveHoldsFileTest, DirectoryMemberOfTheNameDoesNotCount) {

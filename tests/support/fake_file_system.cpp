@@ -264,6 +264,13 @@ FakeFileSystem::Lease FakeFileSystem::TakeReadLease(const std::string& path, Fil
   if (!leases_available_ || !Exists(path)) return Lease::kNone;
   *lease = next_handle_++;
   leases_[*lease] = Lexical(path);
+  // The lease is held on the file open for reading, as the host's is.
+  std::string absolute;
+  if (Walk(path, &absolute) == kDosOk) {
+    if (const Node* node = Find(absolute); node != nullptr && !node->is_dir) {
+      open_[*lease] = OpenFile{node->bytes, 0, false, absolute};
+    }
+  }
   return Lease::kHeld;
 }
 
@@ -274,7 +281,10 @@ bool FakeFileSystem::LeaseBroken(FileHandle lease) {
                                           it->second) != being_written_.end();
 }
 
-void FakeFileSystem::ReleaseLease(FileHandle lease) { leases_.erase(lease); }
+void FakeFileSystem::ReleaseLease(FileHandle lease) {
+  leases_.erase(lease);
+  open_.erase(lease);
+}
 
 bool FakeFileSystem::HasOtherWriter(const std::string& path) {
   ++writer_checks_;
