@@ -36,8 +36,10 @@ bool FoldedHashSet::Contains(std::uint32_t hash) const {
 }
 
 void FoldedHashSet::Insert(std::uint32_t hash) {
-  // At most half the slots taken, erased ones included, so a probe ends soon.
-  if ((used_ + 1) * 2 > slots_.size()) Rebuild(live_ + 1);
+  // At most four slots in five taken, erased ones included: a probe of a
+  // few dozen bytes still ends soon, and an index of thousands of echo
+  // areas costs little more than four bytes a name.
+  if ((used_ + 1) * 5 > slots_.size() * 4) Rebuild(live_ + 1);
   const std::size_t mask = slots_.size() - 1;
   std::size_t at = hash & mask;
   while (slots_[at] != kEmpty && slots_[at] != kErased) at = (at + 1) & mask;
@@ -56,7 +58,7 @@ void FoldedHashSet::Erase(std::uint32_t hash) {
 
 void FoldedHashSet::Rebuild(std::size_t live) {
   std::size_t capacity = 16;
-  while (capacity < live * 2 + live / 2) capacity *= 2;
+  while (capacity * 4 < live * 5) capacity *= 2;
   std::vector<std::uint32_t> old;
   old.swap(slots_);
   slots_.assign(capacity, kEmpty);
