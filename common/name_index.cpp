@@ -71,13 +71,19 @@ CaseBlindAnswer CaseBlindIndex::LookUp(const std::string& dir, std::string_view 
   return {found, found.has_value()};
 }
 
-bool CaseBlindIndex::KnownMissing(const std::string& dir, std::string_view name) {
+bool CaseBlindIndex::KnownMissing(const std::string& dir, std::span<const std::string_view> names) {
   if (watcher_ == nullptr) return false;
-  const std::uint32_t hash = FoldedNameHash(name);
-  // A hash held makes the answer "maybe" whatever reports are queued; only
-  // one not held needs them applied and the path looked at.
-  if (const auto held = dirs_.find(dir); held == dirs_.end() || held->second.names.Contains(hash))
+  const auto held = [this, &dir, names] {
+    const auto it = dirs_.find(dir);
+    if (it == dirs_.end()) return true;
+    for (const std::string_view name : names) {
+      if (it->second.names.Contains(FoldedNameHash(name))) return true;
+    }
     return false;
+  };
+  // A hash held makes the answer "maybe" whatever reports are queued; only
+  // hashes not held need them applied and the path looked at.
+  if (held()) return false;
   if (!Refresh()) {
     DropAll();
     return false;
@@ -90,7 +96,7 @@ bool CaseBlindIndex::KnownMissing(const std::string& dir, std::string_view name)
     return false;
   }
   it->second.last_use = ++uses_;
-  return !it->second.names.Contains(hash);
+  return !held();
 }
 
 // A stat that misses costs about what listing 240 bytes of entries does

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -82,10 +83,10 @@ class CaseBlindIndex {
 
   // True only when dir is indexed, its reports applied, its path still
   // leads to the directory the index was made of, and no entry there
-  // matches name case-blind: a caller may then take the name as missing
-  // without asking the directory (two calls, where a miss asked is four).
-  // False says nothing.
-  bool KnownMissing(const std::string& dir, std::string_view name);
+  // matches any of the names case-blind: a caller may then take them as
+  // missing without asking the directory (two calls, where a miss asked is
+  // four). False says nothing.
+  bool KnownMissing(const std::string& dir, std::span<const std::string_view> names);
 
  private:
   struct FoldedHash {

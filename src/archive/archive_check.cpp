@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "archive/libarchive_calls.h"
 #include "common/case_blind.h"
 #include "common/codepage.h"
+#include "common/libarchive_calls.h"
 #include "dos/dos_file.h"
 #include "platform/host.h"
 #include "platform/time_zone_pin.h"
@@ -27,7 +27,7 @@ using platform::FileHandle;
 constexpr std::size_t kBlock = 64 * 1024;
 
 // Only reached once ReadArchive found the library loaded.
-const LibarchiveCalls& Lib() { return *LoadedLibarchive(); }
+const common::LibarchiveCalls& Lib() { return *common::LoadedLibarchive(); }
 
 // An open file of the platform, closed when it goes out of scope.
 struct OpenFile {
@@ -80,8 +80,8 @@ la_int64_t SkipAhead(struct archive* archive, void* data, la_int64_t request) {
 // A member counts only at the top level; its name may be stored in UTF-8 or
 // in the DOS code page.
 bool NamesFile(struct archive_entry* entry, std::string_view cp866_name) {
-  const char* stored = Lib().entry_pathname_utf8(entry);
-  if (stored == nullptr) stored = Lib().entry_pathname(entry);
+  const char* stored = Lib().pathname_utf8(entry);
+  if (stored == nullptr) stored = Lib().pathname(entry);
   if (stored == nullptr) return false;
   const std::string_view member(stored);
   if (member.find_first_of("/\\") != std::string_view::npos) return false;
@@ -117,9 +117,9 @@ bool SameContents(struct archive* archive, FileHandle file) {
 
 bool MemberMatches(struct archive* archive, struct archive_entry* entry, FileHandle file,
                    std::uint64_t file_size) {
-  if (Lib().entry_filetype(entry) != AE_IFREG) return false;
-  if (!Lib().entry_size_is_set(entry)) return false;
-  if (static_cast<std::uint64_t>(Lib().entry_size(entry)) != file_size) return false;
+  if (Lib().filetype(entry) != AE_IFREG) return false;
+  if (!Lib().size_is_set(entry)) return false;
+  if (static_cast<std::uint64_t>(Lib().size(entry)) != file_size) return false;
   return SameContents(archive, file);
 }
 
@@ -141,11 +141,11 @@ enum class Readers { kRar, kAll };
 
 bool OpenArchive(struct archive* archive, ArchiveSource* source, Readers readers) {
   if (readers == Readers::kRar) {
-    Lib().support_format_rar(archive);
-    Lib().support_format_rar5(archive);
+    Lib().support_rar(archive);
+    Lib().support_rar5(archive);
   } else {
-    Lib().support_filter_all(archive);
-    Lib().support_format_all(archive);
+    Lib().support_filters(archive);
+    Lib().support_all(archive);
   }
   Lib().set_read_callback(archive, ReadBlock);
   Lib().set_seek_callback(archive, SeekTo);
@@ -177,7 +177,7 @@ locale_t Utf8Names(std::optional<platform::Utf8Locale>& outside_a_run) {
 // CRC-32, as a file's sum is taken.
 std::optional<FileSum> FirstMatchSum(struct archive* archive, std::string_view file_name) {
   struct archive_entry* entry = FirstMatch(archive, file_name);
-  if (entry == nullptr || Lib().entry_filetype(entry) != AE_IFREG) return std::nullopt;
+  if (entry == nullptr || Lib().filetype(entry) != AE_IFREG) return std::nullopt;
   FileSum sum;
   std::array<char, kBlock> block;
   for (;;) {
@@ -192,7 +192,7 @@ std::optional<FileSum> FirstMatchSum(struct archive* archive, std::string_view f
 // False when it does not open.
 template <typename Read>
 bool ReadArchive(ArchiveSource* source, Readers readers, Read read) {
-  if (LoadedLibarchive() == nullptr) return false;
+  if (common::LoadedLibarchive() == nullptr) return false;
   struct archive* archive = Lib().read_new();
   if (archive == nullptr) return false;
   const bool opened = OpenArchive(archive, source, readers);

@@ -83,6 +83,11 @@ void WriteIntentRecord(const IntentRecord& record) {
   platform::StopOnError(files.SyncDir(files.CurrentDir()), kWhere);
 }
 
+bool NoIntentRecordHere() {
+  const std::string_view names[] = {kIntentRecordName, kIntentRecordScratch};
+  return platform::HostFiles().KnownMissing(platform::HostFiles().CurrentDir(), names);
+}
+
 std::optional<IntentRecord> ReadIntentRecord() {
   platform::FileHandle handle = platform::kNoFile;
   if (platform::HostFiles().Open(OwnPath(kIntentRecordName), platform::OpenMode::kRead, &handle) !=

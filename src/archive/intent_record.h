@@ -35,6 +35,9 @@ struct IntentRecord {
 // Written beside, synced, renamed into place, the directory synced; a
 // failure is unchecked I/O and stops the run before anything is undone.
 void WriteIntentRecord(const IntentRecord& record);
+// True only when the host's exact index of the current directory says that
+// neither the record nor its scratch is there: nothing to read or remove.
+bool NoIntentRecordHere();
 // Nothing when there is none, or when it cannot be read as one.
 std::optional<IntentRecord> ReadIntentRecord();
 // The record (and a scratch copy a kill left) goes; none there is fine.

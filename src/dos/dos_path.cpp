@@ -110,8 +110,8 @@ common::CaseBlindAnswer FindComponent(const std::string& dir, std::string_view c
 // dir matches the CP866 name in either spelling a lookup tries.
 bool KnownMissing(const std::string& dir, std::string_view cp866_name) {
   const std::string utf8 = common::Cp866ToUtf8(cp866_name);
-  if (!platform::HostFiles().KnownMissing(dir, utf8)) return false;
-  return utf8 == cp866_name || platform::HostFiles().KnownMissing(dir, std::string(cp866_name));
+  const std::string_view spellings[] = {utf8, cp866_name};
+  return platform::HostFiles().KnownMissing(dir, std::span(spellings, utf8 == cp866_name ? 1 : 2));
 }
 
 // The directory of a path's last name, every component spelled as written;

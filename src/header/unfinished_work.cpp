@@ -40,6 +40,8 @@ void FinishPacked(const IntentRecord& record) {
 }  // namespace
 
 void FinishUnfinishedWork() {
+  // A directory entered again, where no run was killed: asked in one look.
+  if (NoIntentRecordHere()) return;
   const std::optional<IntentRecord> record = ReadIntentRecord();
   if (record) {
     std::string path;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,7 +71,10 @@ class FileSystem {
   // True only when the host's exact index of dir says that no entry there
   // matches name case-blind, so the name may be taken as missing without a
   // look; false says nothing (no index is kept of dir, or one may match).
-  virtual bool KnownMissing(const std::string& /*dir*/, std::string_view /*name*/) { return false; }
+  virtual bool KnownMissing(const std::string& /*dir*/,
+                            std::span<const std::string_view> /*names*/) {
+    return false;
+  }
   // Entries other than "." and "..", in the directory's own order.
   virtual int ListDir(const std::string& path, std::vector<DirEntry>* entries) = 0;
   // Whether the user this process runs as may use the file or directory so,

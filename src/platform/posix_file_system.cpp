@@ -192,8 +192,9 @@ common::CaseBlindAnswer PosixFileSystem::FindCaseBlind(const std::string& dir,
   return index_.LookUp(dir, name, as_written_missing);
 }
 
-bool PosixFileSystem::KnownMissing(const std::string& dir, std::string_view name) {
-  return index_.KnownMissing(dir, name);
+bool PosixFileSystem::KnownMissing(const std::string& dir,
+                                   std::span<const std::string_view> names) {
+  return index_.KnownMissing(dir, names);
 }
 
 int PosixFileSystem::ListDir(const std::string& path, std::vector<DirEntry>* entries) {

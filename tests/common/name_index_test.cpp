@@ -228,7 +228,8 @@ TEST(NameIndexTest, AMissIsKnownWithoutALookOnlyWhereTheIndexIsSure) {
     if (c.change) c.change(tree);
     tree.probes = 0;
     tree.identity_looks = 0;
-    EXPECT_EQ(index.KnownMissing(c.dir, c.name), c.known_missing) << c.what;
+    const std::string_view asked[] = {c.name};
+    EXPECT_EQ(index.KnownMissing(c.dir, asked), c.known_missing) << c.what;
     EXPECT_EQ(tree.probes, 0) << c.what;
     EXPECT_EQ(tree.identity_looks, c.looks) << c.what;
     // Whatever it said, the lookup still gives the directory's answer.
@@ -239,6 +240,18 @@ TEST(NameIndexTest, AMissIsKnownWithoutALookOnlyWhereTheIndexIsSure) {
             .has_value();
     EXPECT_EQ(index.LookUp(c.dir, c.name).entry.has_value(), there) << c.what;
   }
+  // Several names at once: one look at the path for all, and "missing"
+  // only when none of them is there.
+  Tree tree;
+  for (int i = 0; i < 20; ++i) tree.Add("/in", "f" + std::to_string(i));
+  CaseBlindIndex index(&tree, tree.Access());
+  EXPECT_EQ(index.LookUp("/in", "none").entry, std::nullopt);
+  tree.identity_looks = 0;
+  const std::string_view absent[] = {"kalvrex.int", "kalvrex.int.new"};
+  EXPECT_TRUE(index.KnownMissing("/in", absent));
+  EXPECT_EQ(tree.identity_looks, 1);
+  const std::string_view one_there[] = {"kalvrex.int", "F7"};
+  EXPECT_FALSE(index.KnownMissing("/in", one_there));
 }
 
 TEST(NameIndexTest, AWalkRoundManyDirectoriesListsEachOnce) {
