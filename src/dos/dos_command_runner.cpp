@@ -11,6 +11,17 @@
 
 namespace kalvrex::dos {
 
+namespace {
+
+// A path from the host's root or from a drive's root leads to the same
+// file from every directory; any other is found from the current one.
+bool SameFromEveryDir(std::string_view program) {
+  if (program.starts_with('/')) return true;
+  return program.size() >= 3 && program[1] == ':' && (program[2] == '\\' || program[2] == '/');
+}
+
+}  // namespace
+
 platform::ChildOutcome DosCommandRunner::Run(std::string_view program, std::string_view arguments) {
   platform::ChildOutcome outcome;
   // An empty COMSPEC names no program: DOS fails the start with "not found".
@@ -21,7 +32,8 @@ platform::ChildOutcome DosCommandRunner::Run(std::string_view program, std::stri
   if (IsBuiltInInterpreter(program)) return RunBuiltInInterpreter(arguments);
 
   const std::string from = platform::HostFiles().CurrentDir();
-  const bool known = !found_path_.empty() && found_program_ == program && found_from_ == from;
+  const bool known = !found_path_.empty() && found_program_ == program &&
+                     (found_from_ == from || SameFromEveryDir(program));
   std::string host_path = known ? found_path_ : "";
   if (!known) {
     found_path_.clear();

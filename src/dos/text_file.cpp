@@ -58,7 +58,7 @@ bool Readable(const TextFile& file) {
 // positioned (start): where its first Ctrl-Z is.
 // *read_all: the file is positioned at size, every byte of the tail read.
 int ClosingMarkAt(platform::FileHandle handle, std::uint64_t start, std::uint64_t size,
-                  std::uint64_t* end, bool* read_all) {
+                  std::uint64_t* end, bool* read_all, std::optional<bool>* line_start = nullptr) {
   *end = size;
   char tail[kAppendTail];
   std::size_t have = 0;
@@ -72,17 +72,28 @@ int ClosingMarkAt(platform::FileHandle handle, std::uint64_t start, std::uint64_
   *read_all = have == size - start;
   const char* mark = std::find(tail, tail + have, kCtrlZ);
   if (mark != tail + have) *end = start + static_cast<std::uint64_t>(mark - tail);
+  if (line_start != nullptr) {
+    // The two bytes before the end, when the tail read holds them.
+    const std::uint64_t before = *end - start;
+    if (*end == 0) {
+      *line_start = true;
+    } else if (*read_all && before >= 2) {
+      *line_start = tail[before - 2] == '\r' && tail[before - 1] == '\n';
+    }
+  }
   return platform::kDosOk;
 }
 
-// *end: where the appended text starts.
-int PositionForAppend(platform::FileHandle handle, std::uint64_t* end) {
+// *end: where the appended text starts; *line_start: whether the text
+// before it ends a line, when the tail read shows it.
+int PositionForAppend(platform::FileHandle handle, std::uint64_t* end,
+                      std::optional<bool>* line_start) {
   std::uint64_t size = 0;
   if (const int err = platform::HostFiles().SeekBeforeEnd(handle, kAppendTail, &size)) return err;
   const std::uint64_t start = size - std::min(size, kAppendTail);
   *end = size;
   bool read_all = false;
-  if (const int err = ClosingMarkAt(handle, start, size, end, &read_all)) return err;
+  if (const int err = ClosingMarkAt(handle, start, size, end, &read_all, line_start)) return err;
   // Reading the tail left the file at its end; only a cut moves it back.
   if (*end == size && read_all) return platform::kDosOk;
   if (*end < size) {
@@ -113,16 +124,24 @@ void OpenMemoryText(std::string bytes, TextFile* file) {
 }
 
 int CreateText(std::string_view dos_name, TextFile* file) {
-  return OpenHost(dos_name, platform::OpenMode::kCreate, file);
+  const int err = OpenHost(dos_name, platform::OpenMode::kCreate, file);
+  if (err == platform::kDosOk) file->append_at = 0;  // made or emptied
+  return err;
 }
 
 namespace {
 
 int PositionOpenedForAppend(TextFile* file, std::uint64_t* end) {
-  const int err = PositionForAppend(file->handle, end);
+  std::optional<bool> line_start;
+  const int err = PositionForAppend(file->handle, end, &line_start);
   if (err != platform::kDosOk) {
     platform::HostFiles().Close(file->handle);
     *file = TextFile{};
+    return err;
+  }
+  if (line_start) {
+    file->append_at = *end;
+    file->append_at_line_start = *line_start;
   }
   return err;
 }
@@ -191,6 +210,7 @@ bool AtEnd(TextFile& file, int* error) {
 
 int WriteText(TextFile& file, std::string_view text) {
   if (file.handle == platform::kNoFile || file.for_input) return platform::kDosNotOpenForOutput;
+  file.append_at.reset();  // what the open saw no longer holds
   return platform::HostFiles().Write(file.handle, text);
 }
 
@@ -207,6 +227,11 @@ int AppendPoint(TextFile& file, std::uint64_t* length, bool* at_line_start) {
   *length = 0;
   *at_line_start = true;
   if (file.handle == platform::kNoFile || file.for_input) return platform::kDosNotOpenForOutput;
+  if (file.append_at) {
+    *length = *file.append_at;
+    *at_line_start = file.append_at_line_start;
+    return platform::kDosOk;
+  }
   if (const int err = platform::HostFiles().Size(file.handle, length)) return err;
   if (*length == 0) return platform::kDosOk;
   const std::uint64_t start = *length - std::min<std::uint64_t>(*length, 2);
@@ -221,6 +246,7 @@ int AppendPoint(TextFile& file, std::uint64_t* length, bool* at_line_start) {
 
 int CutText(TextFile& file, std::uint64_t length) {
   if (file.handle == platform::kNoFile || file.for_input) return platform::kDosNotOpenForOutput;
+  file.append_at.reset();
   if (const int err = platform::HostFiles().Truncate(file.handle, length)) return err;
   return platform::HostFiles().Seek(file.handle, length);
 }

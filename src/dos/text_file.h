@@ -22,6 +22,10 @@ struct TextFile {
   bool read_before = false;
   bool whole = false;      // the buffer holds every byte: the first read ended short
   bool in_memory = false;  // no file behind it (OpenMemoryText)
+  // Where an append goes and whether the text before it ends a line, as
+  // opening for appending found them; nothing when it did not see.
+  std::optional<std::uint64_t> append_at;
+  bool append_at_line_start = true;
 };
 
 // Each returns 0 or a DOS error number; on error the TextFile stays closed.
@@ -54,6 +58,7 @@ int WriteLine(TextFile& file, std::string_view text);  // text, then CR LF
 
 // Where an append goes: the file's length, and whether its text ends in a
 // CR LF (true for an empty file), so a new entry can start on a fresh line.
+// Told without a look when the open for appending (or the create) saw it.
 int AppendPoint(TextFile& file, std::uint64_t* length, bool* at_line_start);
 // Cuts the file back to length: a text that was appended and must not stay.
 int CutText(TextFile& file, std::uint64_t length);

@@ -290,8 +290,11 @@ int PosixFileSystem::SeekBeforeEnd(FileHandle handle, std::uint64_t back, std::u
     return kDosOk;
   }
   if (errno != EINVAL) return LastError();
-  if (const int err = Size(handle, size)) return err;
-  return Seek(handle, 0);
+  // Shorter than back: read from its start, which an empty file is at.
+  const off_t end = ::lseek(handle, 0, SEEK_END);
+  if (end < 0) return LastError();
+  *size = static_cast<std::uint64_t>(end);
+  return end == 0 ? kDosOk : Seek(handle, 0);
 }
 
 // O_APPEND puts each write at the end without a seek; the size comes from

@@ -120,6 +120,21 @@ TEST_F(CommandRunnerTest, ProgramRespelledOrRemovedBetweenStartsIsLookedUpAgain)
   EXPECT_EQ(runner_.Run(asked, "/c three").start_error, 2);
 }
 
+// A relative name is found from the directory it is started in; one from
+// the root is the same program from everywhere.
+TEST_F(CommandRunnerTest, ARelativeProgramIsFoundAgainFromEachDirectory) {
+  const std::string in_a = MakeRecorder(root_ + "/a/bin", "cmd");
+  const std::string in_b = MakeRecorder(root_ + "/b/bin", "cmd");
+  for (const auto& [dir, expected] :
+       {std::pair{"/a", in_a}, std::pair{"/b", in_b}, std::pair{"/a", in_a}}) {
+    ASSERT_EQ(platform::HostFiles().ChangeDir(root_ + dir), 0);
+    ASSERT_EQ(runner_.Run("bin\\cmd", "/c x").start_error, 0) << dir;
+    EXPECT_EQ(ReadRecord(record_)->argv.at(0), expected) << dir;
+    ASSERT_EQ(runner_.Run(in_a, "/c y").start_error, 0) << dir;
+    EXPECT_EQ(ReadRecord(record_)->argv.at(0), in_a) << dir;
+  }
+}
+
 TEST_F(CommandRunnerTest, ChildExitCodeIsKept) {
   const std::string comspec = MakeRecorder(root_, "mycmd");
   ArmRecorder(record_, "7");

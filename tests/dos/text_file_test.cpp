@@ -257,6 +257,9 @@ const AppendCase kAppendCases[] = {
      std::string(72, '.') + "add\r\n"},
     {"ctrl_z_129_from_the_end", std::string(71, '.') + "\x1A" + std::string(128, '.'),
      std::string(71, '.') + "\x1A" + std::string(128, '.') + "add\r\n"},
+    {"long_ending_a_line", k200 + "\r\n", k200 + "\r\nadd\r\n"},
+    {"long_without_a_line_end", k200, k200 + "add\r\n"},
+    {"ctrl_z_after_a_line_end", "a\r\n\x1A" + std::string(100, '.'), "a\r\nadd\r\n"},
 };
 
 class AppendTable : public TextFileTest, public ::testing::WithParamInterface<AppendCase> {};
@@ -266,6 +269,18 @@ TEST_P(AppendTable, CutsAtAClosingCtrlZ) {
   host.files.AddFile("/box/files.bbs", c.before);
   dos::TextFile file;
   ASSERT_EQ(dos::AppendText("FILES.BBS", &file), 0);
+  // What the open saw of the end is what a look at the file finds.
+  std::uint64_t length = 0;
+  bool line_start = false;
+  ASSERT_EQ(dos::AppendPoint(file, &length, &line_start), 0);
+  dos::TextFile looked = file;
+  looked.append_at.reset();
+  std::uint64_t looked_length = 0;
+  bool looked_line_start = false;
+  ASSERT_EQ(dos::AppendPoint(looked, &looked_length, &looked_line_start), 0);
+  EXPECT_EQ(length, looked_length);
+  EXPECT_EQ(line_start, looked_line_start);
+  EXPECT_EQ(length, c.after.size() - 5);
   EXPECT_EQ(dos::WriteLine(file, "add"), 0);
   EXPECT_EQ(dos::CloseText(file), 0);
   EXPECT_EQ(host.files.Contents("/box/files.bbs"), c.after);
