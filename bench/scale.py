@@ -333,7 +333,7 @@ def main():
     results = []
     for make in INPUTS:
         for kit in (False, True):
-            for scale in (1, 2):
+            for scale in SIZES:
                 run_input(make, scale, kit, results)
     walls = {(r[0], r[1], r[2]): r for r in results}
     print("\n2N/N wall time (child floor, work floor):")
@@ -360,8 +360,10 @@ def main():
         kit_against_zip()
 
 
-# SCALE_ONLY: some of inbox,areas,saved,saved-few,zip (default all), to rerun a part.
+# SCALE_ONLY: some of inbox,areas,saved,saved-few,zip (default all), to rerun a part;
+# SCALE_SIZES: 1, 2 or 1,2 (the default): N, 2N or both.
 ONLY = os.environ.get("SCALE_ONLY", "inbox,areas,saved,saved-few,zip").split(",")
+SIZES = [int(size) for size in os.environ.get("SCALE_SIZES", "1,2").split(",")]
 INPUTS = [make for make in (inbox, areas, saved, saved_few) if NAMES[make] in ONLY]
 WITH_ZIP = "zip" in ONLY
 
