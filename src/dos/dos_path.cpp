@@ -52,8 +52,11 @@ std::optional<std::string> CurrentDriveDir(const std::string& cwd) {
 }
 
 // Splits off the start of a DOS path: the host directory it begins in and
-// the components that follow. 0 or a DOS error.
-int StartOf(std::string_view dos_path, std::string* base, std::string_view* rest) {
+// the components that follow. 0 or a DOS error. *from_cwd: the start is
+// the current directory, as the host gave it (no link, no "." or "..").
+int StartOf(std::string_view dos_path, std::string* base, std::string_view* rest,
+            bool* from_cwd = nullptr) {
+  if (from_cwd != nullptr) *from_cwd = false;
   const std::string cwd = platform::HostFiles().CurrentDir();
   const bool has_drive = dos_path.size() >= 2 && dos_path[1] == ':' &&
                          LatinUpper(dos_path[0]) >= 'A' && LatinUpper(dos_path[0]) <= 'Z';
@@ -63,7 +66,9 @@ int StartOf(std::string_view dos_path, std::string* base, std::string_view* rest
     *rest = dos_path.substr(2);
     // "X:name" goes on from the current directory when that lies on X:.
     const bool relative = rest->empty() || !IsSeparator(rest->front());
-    *base = relative && !cwd.empty() && Holds(*dir, cwd) ? cwd : *dir;
+    const bool at_cwd = relative && !cwd.empty() && Holds(*dir, cwd);
+    *base = at_cwd ? cwd : *dir;
+    if (from_cwd != nullptr) *from_cwd = at_cwd;
     return platform::kDosOk;
   }
   *rest = dos_path;
@@ -74,8 +79,24 @@ int StartOf(std::string_view dos_path, std::string* base, std::string_view* rest
   } else {
     if (cwd.empty()) return platform::kDosPathNotFound;
     *base = cwd;
+    if (from_cwd != nullptr) *from_cwd = true;
   }
   return platform::kDosOk;
+}
+
+// One component onto dir. While dir is still the current directory as the
+// host gave it, or a directory above it, ".." is its parent and "." itself,
+// as the host would find them: a path spelled from the current directory
+// and one spelled from the root then name one directory, and one index.
+void Step(std::string* dir, std::string_view name, bool* exact) {
+  if (*exact && name == ".") return;
+  if (*exact && name == "..") {
+    *dir = common::DirectoryPart(*dir);
+    return;
+  }
+  *dir =
+      JoinHost(*dir, name == "." || name == ".." ? std::string(name) : common::Cp866ToUtf8(name));
+  *exact = false;
 }
 
 // The names between the separators, trailing blanks dropped, as DOS drops
@@ -116,13 +137,12 @@ bool KnownMissing(const std::string& dir, std::string_view cp866_name) {
 
 // The directory of a path's last name, every component spelled as written;
 // nothing when the last name is none ("." or "..").
-std::optional<std::string> AsWrittenDirOfLast(const std::string& base,
+std::optional<std::string> AsWrittenDirOfLast(const std::string& base, bool from_cwd,
                                               const std::vector<std::string_view>& names) {
   if (names.empty() || names.back() == "." || names.back() == "..") return std::nullopt;
   std::string dir = base;
-  for (std::size_t i = 0; i + 1 < names.size(); ++i) {
-    dir = JoinHost(dir, common::Cp866ToUtf8(names[i]));
-  }
+  bool exact = from_cwd;
+  for (std::size_t i = 0; i + 1 < names.size(); ++i) Step(&dir, names[i], &exact);
   return dir;
 }
 
@@ -135,11 +155,12 @@ int Resolve(std::string_view dos_path, PathUse use, bool as_written_missing,
   if (dos_path.empty()) return platform::kDosFileNotFound;
   std::string dir;
   std::string_view rest;
-  if (const int err = StartOf(dos_path, &dir, &rest)) return err;
+  bool from_cwd = false;
+  if (const int err = StartOf(dos_path, &dir, &rest, &from_cwd)) return err;
   const auto names = Components(rest);
   // Each component spelled as written is the lookup's first answer, so when
   // the whole path exists so, one look settles it.
-  const auto last_dir = AsWrittenDirOfLast(dir, names);
+  const auto last_dir = AsWrittenDirOfLast(dir, from_cwd, names);
   if (!as_written_missing && last_dir) {
     // The directory as written exists and holds no spelling of the name:
     // the lookup below would end so too, after asking for it.
@@ -157,13 +178,16 @@ int Resolve(std::string_view dos_path, PathUse use, bool as_written_missing,
     // up in: that spelling need not be tried again.
     as_written_missing = names.size() == 1;
   }
+  bool exact = from_cwd;
   for (std::size_t i = 0; i < names.size(); ++i) {
     const bool last = i + 1 == names.size();
-    // "." and ".." are left to the host, which knows where they lead.
+    // "." and ".." are left to the host, which knows where they lead, past
+    // the directories Step knows them in.
     if (names[i] == "." || names[i] == "..") {
-      dir = JoinHost(dir, names[i]);
+      Step(&dir, names[i], &exact);
       continue;
     }
+    exact = false;
     const auto found = FindComponent(dir, names[i], last && as_written_missing);
     if (found.entry) {
       dir = JoinHost(dir, *found.entry);
@@ -203,13 +227,15 @@ int AsWrittenHostPath(std::string_view dos_path, std::string* host_path, bool* k
   if (dos_path.empty()) return platform::kDosFileNotFound;
   std::string path;
   std::string_view rest;
-  if (const int err = StartOf(dos_path, &path, &rest)) return err;
+  bool from_cwd = false;
+  if (const int err = StartOf(dos_path, &path, &rest, &from_cwd)) return err;
   const auto names = Components(rest);
   if (known_missing != nullptr) {
-    const auto last_dir = AsWrittenDirOfLast(path, names);
+    const auto last_dir = AsWrittenDirOfLast(path, from_cwd, names);
     *known_missing = last_dir && KnownMissing(*last_dir, names.back());
   }
-  for (const auto name : names) path = JoinHost(path, common::Cp866ToUtf8(name));
+  bool exact = from_cwd;
+  for (const auto name : names) Step(&path, name, &exact);
   *host_path = std::move(path);
   return platform::kDosOk;
 }

@@ -135,6 +135,26 @@ TEST_F(DosPathTest, DotsWorkAsOnTheHost) {
             platform::kDosPathNotFound);
 }
 
+// Above the current directory, as the host gave it, "." and ".." are where
+// the host finds them: such a path and the one from the root are one
+// directory, with one index.
+TEST_F(DosPathTest, DotsAboveTheCurrentDirectoryNameItsParents) {
+  ASSERT_EQ(host.files.ChangeDir("/srv/fido/in"), 0);
+  const std::string area = "/srv/fido/files/area1";
+  for (int i = 0; i < 8; ++i) host.files.AddFile(area + "/F" + std::to_string(i) + ".TXT", "");
+  std::string host_path;
+  ASSERT_EQ(ToHostPath("..\\.\\files\\area1\\files.bbs", kNew, &host_path), 0);
+  EXPECT_EQ(host_path, area + "/files.bbs");
+  ASSERT_EQ(ToHostPath("C:\\FILES\\AREA1\\FILES.BBS", kOld, &host_path),
+            platform::kDosFileNotFound);
+  ASSERT_EQ(ToHostPath("..\\files\\area1\\files.bbs", kOld, &host_path),
+            platform::kDosFileNotFound);
+  EXPECT_EQ(host.files.listings(area), 1);
+  // Past a name the host resolves, ".." is the host's again.
+  ASSERT_EQ(ToHostPath("..\\files\\area1\\..\\area1\\F1.TXT", kOld, &host_path), 0);
+  EXPECT_EQ(host_path, area + "/../area1/F1.TXT");
+}
+
 TEST_F(DosPathTest, LongPathsResolve) {
   // Five directories of 60 characters: a path of more than 300.
   std::string dos_path = "C:";
