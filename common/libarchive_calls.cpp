@@ -8,8 +8,7 @@ namespace {
 
 struct Loaded {
   LibarchiveCalls calls{};
-  bool ok = false;
-  std::string why;
+  std::string why;  // empty when every call was found
 };
 
 template <typename Function>
@@ -55,7 +54,6 @@ Loaded Load() {
   Bind(library, "archive_entry_is_data_encrypted", c.is_data_encrypted, loaded);
   Bind(library, "archive_entry_size_is_set", c.size_is_set, loaded);
   Bind(library, "archive_entry_size", c.size, loaded);
-  loaded.ok = loaded.why.empty();
   return loaded;
 }
 
@@ -64,8 +62,9 @@ Loaded Load() {
 const LibarchiveCalls* LoadedLibarchive(std::string* why) {
   // The loader keeps a library once a process; so does this.
   static const Loaded loaded = Load();
-  if (!loaded.ok && why != nullptr) *why = loaded.why;
-  return loaded.ok ? &loaded.calls : nullptr;
+  if (loaded.why.empty()) return &loaded.calls;
+  if (why != nullptr) *why = loaded.why;
+  return nullptr;
 }
 
 }  // namespace kalvrex::common

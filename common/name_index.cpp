@@ -89,14 +89,17 @@ bool CaseBlindIndex::KnownMissing(const std::string& dir, std::span<const std::s
     return false;
   }
   const auto it = dirs_.find(dir);  // a report may have dropped it
-  if (it == dirs_.end()) return false;
-  const auto identity = access_.identify(dir);
-  if (!identity || *identity != it->second.identity) {
-    Drop(dir);
-    return false;
-  }
+  if (it == dirs_.end() || !StillLeadsThere(dir, it->second)) return false;
   it->second.last_use = ++uses_;
   return !held();
+}
+
+bool CaseBlindIndex::StillLeadsThere(const std::string& dir, const Dir& indexed) {
+  // The path may lead elsewhere now (a directory on the way renamed).
+  const auto identity = access_.identify(dir);
+  if (identity && *identity == indexed.identity) return true;
+  Drop(dir);
+  return false;
 }
 
 // A stat that misses costs about what listing 240 bytes of entries does
@@ -153,14 +156,7 @@ CaseBlindAnswer CaseBlindIndex::FirstMatch(const std::string& dir, std::string_v
     return {FirstCaseBlindMatch(matches, name), true};
   }
   auto it = dirs_.find(dir);
-  if (it != dirs_.end()) {
-    // The path may lead elsewhere now (a directory on the way renamed).
-    const auto identity = access_.identify(dir);
-    if (!identity || *identity != it->second.identity) {
-      Drop(dir);
-      it = dirs_.end();
-    }
-  }
+  if (it != dirs_.end() && !StillLeadsThere(dir, it->second)) it = dirs_.end();
   std::optional<std::vector<std::string>> listed;
   Dir* indexed = it != dirs_.end() ? &it->second : Fill(dir, name, &listed);
   if (indexed == nullptr && listed) return {FirstCaseBlindMatch(*listed, name), true};

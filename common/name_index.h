@@ -109,6 +109,9 @@ class CaseBlindIndex {
   // spelling was found missing too.
   CaseBlindAnswer FirstMatch(const std::string& dir, std::string_view name, bool capitals_asked);
   CaseBlindAnswer ByListing(const std::string& dir, std::string_view name);
+  // Whether dir's path still leads to the directory indexed; the index is
+  // dropped when it does not.
+  bool StillLeadsThere(const std::string& dir, const Dir& indexed);
   // The answer of dir's index, or nothing when the index was found wrong.
   std::optional<CaseBlindAnswer> ByIndex(Dir& indexed, const std::string& dir,
                                          std::string_view name, bool capitals_asked);
