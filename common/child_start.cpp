@@ -61,10 +61,47 @@ constexpr int kDefaultTimeoutSeconds = 3600;
 
 using Clock = std::chrono::steady_clock;
 
+// Ended, not reaped: a look that does not wait.
+bool HasEnded(pid_t pid) {
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == pid;
+}
+
+bool IsEnd(const siginfo_t& info) {
+  return info.si_code == CLD_EXITED || info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED;
+}
+
+// The wait where SIGCHLD is blocked (ChildEndsQueued): the child's end is
+// taken from the queue. A report of another child, or of a stop, or one
+// that covered ours (a second SIGCHLD while one is queued is not queued
+// again), sends us to look at the child itself. The wait is cut into
+// seconds, so that a SIGCHLD someone let through costs a second, not the
+// time limit.
+bool QueuedEndBefore(pid_t pid, Clock::time_point deadline) {
+  sigset_t child_end;
+  sigemptyset(&child_end);
+  sigaddset(&child_end, SIGCHLD);
+  for (;;) {
+    const auto left = std::clamp<Clock::duration>(deadline - Clock::now(), Clock::duration::zero(),
+                                                  std::chrono::seconds(1));
+    const auto left_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+    const timespec wait{static_cast<time_t>(left_ns / 1'000'000'000),
+                        static_cast<long>(left_ns % 1'000'000'000)};
+    siginfo_t info{};
+    if (::sigtimedwait(&child_end, &info, &wait) == SIGCHLD && info.si_pid == pid && IsEnd(info)) {
+      return true;
+    }
+    if (HasEnded(pid)) return true;
+    if (Clock::now() >= deadline) return false;
+  }
+}
+
 // Waits until the child has ended or the deadline has passed, without
 // reaping it; true when it ended. A pidfd wakes at the end itself; where
 // the kernel has none, the child is looked at every few milliseconds.
 bool EndsBefore(pid_t pid, Clock::time_point deadline) {
+  if (ChildEndsQueued()) return QueuedEndBefore(pid, deadline);
   const UniqueFd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
   auto pause = std::chrono::milliseconds(1);
   for (;;) {
@@ -78,11 +115,7 @@ bool EndsBefore(pid_t pid, Clock::time_point deadline) {
       if (left <= Clock::duration::zero()) return false;
       continue;
     }
-    siginfo_t info{};
-    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-        info.si_pid == pid) {
-      return true;
-    }
+    if (HasEnded(pid)) return true;
     if (left <= Clock::duration::zero()) return false;
     std::this_thread::sleep_for(std::min<Clock::duration>(pause, left));
     pause = std::min(pause * 2, std::chrono::milliseconds(50));

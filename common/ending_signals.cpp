@@ -25,6 +25,9 @@ struct HandlerState {
   std::atomic<int> groups[kGroupSlots];
   std::atomic<int> grace_ms;
   std::atomic<ScratchList*> scratch;
+  std::atomic<int> deferring;        // EndingSignalsDeferred alive
+  std::atomic<int> deferred_signal;  // the first that came meanwhile, else 0
+  std::atomic<bool> child_ends_queued;
 };
 HandlerState handler_state;
 
@@ -56,11 +59,17 @@ void WaitForLeaders(int grace_ms) {
   }
 }
 
-// Only calls a handler may make. The signal is blocked while this runs, so
-// the raise at the end takes effect on return, with the default action:
-// the program dies of the signal, as without the handler.
-extern "C" void OnEndingSignal(int signal_number) {
-  const int saved_errno = errno;
+sigset_t EndingSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal_number : kEndingSignals) sigaddset(&set, signal_number);
+  return set;
+}
+
+// Only calls a handler may make. The ending signals are blocked while this
+// runs, so the raise at the end takes effect once they are not, with the
+// default action: the program dies of the signal, as without the handler.
+void EndOnSignal(int signal_number) {
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
   ::sigaction(signal_number, &default_action, nullptr);
@@ -78,6 +87,16 @@ extern "C" void OnEndingSignal(int signal_number) {
   }
   if (const ScratchList* scratch = handler_state.scratch.load()) scratch->RemoveAllFromDisk();
   ::raise(signal_number);
+}
+
+extern "C" void OnEndingSignal(int signal_number) {
+  const int saved_errno = errno;
+  if (handler_state.deferring.load() > 0) {
+    int none = 0;
+    handler_state.deferred_signal.compare_exchange_strong(none, signal_number);
+  } else {
+    EndOnSignal(signal_number);
+  }
   errno = saved_errno;
 }
 
@@ -85,18 +104,16 @@ bool IsIgnored(const struct sigaction& action) {
   return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
 }
 
-sigset_t EndingSet() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (const int signal_number : kEndingSignals) sigaddset(&set, signal_number);
-  return set;
-}
-
 }  // namespace
 
 EndingSignals::EndingSignals(std::chrono::milliseconds grace, ScratchList* scratch)
     : grace_before_ms_(handler_state.grace_ms.exchange(static_cast<int>(grace.count()))),
       scratch_before_(handler_state.scratch.exchange(scratch)) {
+  sigset_t child_end;
+  sigemptyset(&child_end);
+  sigaddset(&child_end, SIGCHLD);
+  ::pthread_sigmask(SIG_BLOCK, &child_end, &mask_before_);
+  queued_before_ = handler_state.child_ends_queued.exchange(true);
   struct sigaction action {};
   action.sa_handler = OnEndingSignal;
   action.sa_mask = EndingSet();  // one at a time
@@ -112,18 +129,32 @@ EndingSignals::~EndingSignals() {
   for (int i = 0; i < kCount; ++i) {
     if (replaced_[i]) ::sigaction(kEndingSignals[i], &before_[i], nullptr);
   }
+  handler_state.child_ends_queued.store(queued_before_);
+  if (sigismember(&mask_before_, SIGCHLD) == 0) {
+    sigset_t child_end;
+    sigemptyset(&child_end);
+    sigaddset(&child_end, SIGCHLD);
+    ::pthread_sigmask(SIG_UNBLOCK, &child_end, nullptr);
+  }
   handler_state.scratch.store(scratch_before_);
   handler_state.grace_ms.store(grace_before_ms_);
 }
 
-EndingSignalsDeferred::EndingSignalsDeferred() {
-  const sigset_t ending = EndingSet();
-  ::pthread_sigmask(SIG_BLOCK, &ending, &before_);
-}
+EndingSignalsDeferred::EndingSignalsDeferred() { handler_state.deferring.fetch_add(1); }
 
 EndingSignalsDeferred::~EndingSignalsDeferred() {
-  ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+  if (handler_state.deferring.fetch_sub(1) != 1) return;
+  const int signal_number = handler_state.deferred_signal.exchange(0);
+  if (signal_number == 0) return;
+  // As the handler would have run: the others wait meanwhile, and the
+  // signal raised at its end kills once they are let through.
+  const sigset_t ending = EndingSet();
+  ::pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+  EndOnSignal(signal_number);
+  ::pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
 }
+
+bool ChildEndsQueued() { return handler_state.child_ends_queued.load(); }
 
 void WatchChildGroup(int pgid) {
   for (auto& group : handler_state.groups) {

@@ -32,21 +32,27 @@ class EndingSignals {
   bool replaced_[kCount] = {};
   int grace_before_ms_;
   ScratchList* scratch_before_;
+  sigset_t mask_before_;
+  bool queued_before_;
 };
 
 // While one lives the ending signals wait, so that making a piece of
 // scratch and listing it, or starting a child and watching its group, is
-// one step as the handler sees it.
+// one step as the handler sees it. The handler notes a signal that comes
+// meanwhile and does its work when the last one goes; no call is made
+// either way, as a child is started thousands of times a run.
 class EndingSignalsDeferred {
  public:
   EndingSignalsDeferred();
   ~EndingSignalsDeferred();
   EndingSignalsDeferred(const EndingSignalsDeferred&) = delete;
   EndingSignalsDeferred& operator=(const EndingSignalsDeferred&) = delete;
-
- private:
-  sigset_t before_;
 };
+
+// True while the ending signals are installed: SIGCHLD is then blocked, so
+// that a child's end waits, queued, for the one call that takes it
+// (sigtimedwait), where a descriptor for the child would take three more.
+bool ChildEndsQueued();
 
 // A child's group, from the child's start until it is reaped: the handler
 // passes the signal on to every group watched.

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 
+#include "common/ending_signals.h"
 #include "support/process_family.h"
 
 namespace kalvrex::common {
@@ -21,7 +25,24 @@ TEST(ChildStartTest, SearchDirsSkipEmptyAndRelativeEntries) {
   EXPECT_TRUE(SearchDirs("").empty());
 }
 
-TEST(ChildStartTest, ExitCodesAndSignalsComeBack) {
+// A child's end is waited for in two ways: through a descriptor for it, and,
+// while a program's ending signals are installed, as a queued SIGCHLD.
+// Each case runs both.
+class ChildWaitTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (GetParam()) installed_.emplace(std::chrono::seconds(1), nullptr);
+    ASSERT_EQ(ChildEndsQueued(), GetParam());
+  }
+  std::optional<EndingSignals> installed_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Waits, ChildWaitTest, ::testing::Values(false, true),
+                         [](const auto& param_info) {
+                           return param_info.param ? "Queued" : "ByDescriptor";
+                         });
+
+TEST_P(ChildWaitTest, ExitCodesAndSignalsComeBack) {
   ChildStart child;
   child.path = "/bin/sh";
   child.argv = {"sh", "-c", "exit 3"};
@@ -34,7 +55,7 @@ TEST(ChildStartTest, ExitCodesAndSignalsComeBack) {
   EXPECT_NE(StartAndWait(child).start_errno, 0);
 }
 
-TEST(ChildStartTest, AChildPastItsTimeLimitIsEnded) {
+TEST_P(ChildWaitTest, AChildPastItsTimeLimitIsEnded) {
   ChildStart child;
   child.path = "/bin/sleep";
   child.argv = {"sleep", "60"};
@@ -54,6 +75,28 @@ TEST(ChildStartTest, AChildPastItsTimeLimitIsEnded) {
   const ChildEnd quick = StartAndWait(child);
   EXPECT_FALSE(quick.timed_out);
   EXPECT_EQ(quick.exit_code, 4);
+}
+
+// Another child's end, queued first, covers the end of the one waited for
+// (a second SIGCHLD is not queued while one is): its end is still seen,
+// as its own, with its own exit code, and the other is still there to reap.
+TEST_P(ChildWaitTest, AnEndReportedForAnotherChildDoesNotHideThisOne) {
+  ChildStart other;
+  other.path = "/bin/sh";
+  other.argv = {"sh", "-c", "exit 0"};
+  int err = 0;
+  const int other_pid = StartChild(other, &err);
+  ASSERT_GT(other_pid, 0);
+  siginfo_t ended{};  // it has ended, and is not reaped
+  ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(other_pid), &ended, WEXITED | WNOWAIT), 0);
+  ChildStart child;
+  child.path = "/bin/sh";
+  child.argv = {"sh", "-c", "exit 5"};
+  child.timeout_seconds = 30;
+  const ChildEnd end = StartAndWait(child);
+  EXPECT_EQ(end.exit_code, 5);
+  EXPECT_FALSE(end.timed_out);
+  EXPECT_EQ(WaitForChild(other_pid, 30).exit_code, 0);
 }
 
 // What the child started in turn is in its process group, and the time

@@ -101,6 +101,29 @@ class EndingSignalsTest : public ::testing::Test {
   fs::path root_;
 };
 
+// A signal that comes while a step is deferred does its work once the step
+// is over: the program lives through the step, then dies of the signal.
+TEST_F(EndingSignalsTest, ASignalDuringADeferredStepEndsTheProgramAfterIt) {
+  const pid_t program = ::fork();
+  if (program == 0) {
+    ::signal(SIGTERM, SIG_DFL);
+    ScratchList scratch;
+    const EndingSignals ending(std::chrono::seconds(1), &scratch);
+    {
+      const EndingSignalsDeferred deferred;
+      ::raise(SIGTERM);
+      std::ofstream(root_ / "step-done") << "lived";
+    }
+    std::ofstream(root_ / "after-step") << "too far";
+    ::_exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(program, &status, 0), program);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_TRUE(fs::exists(root_ / "step-done"));
+  EXPECT_FALSE(fs::exists(root_ / "after-step"));
+}
+
 TEST_F(EndingSignalsTest, TheChildsFamilyAndTheListedScratchGoBeforeTheProgramDies) {
   for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal_number));
