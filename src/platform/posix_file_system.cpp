@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "common/host_path.h"
 #include "common/scratch_removal.h"
@@ -320,6 +321,9 @@ int PosixFileSystem::Close(FileHandle handle) {
 int PosixFileSystem::Sync(FileHandle handle) { return ::fsync(handle) == 0 ? kDosOk : LastError(); }
 
 int PosixFileSystem::SyncDir(const std::string& path) {
+  for (const auto& [lock, locked] : locks_) {
+    if (locked == path) return ::fsync(lock) == 0 ? kDosOk : LastError();
+  }
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return ErrorFor(path);
   const int err = ::fsync(fd) == 0 ? kDosOk : LastError();
@@ -411,10 +415,12 @@ int PosixFileSystem::Lock(const std::string& path, bool wait, FileHandle* lock) 
     return err;
   }
   *lock = fd;
+  locks_.emplace_back(fd, path);
   return kDosOk;
 }
 
 int PosixFileSystem::Unlock(FileHandle lock) {
+  std::erase_if(locks_, [lock](const auto& held) { return held.first == lock; });
   // Closing the only descriptor of the description releases the lock.
   return ::close(lock) == 0 ? kDosOk : LastError();
 }

@@ -3,6 +3,9 @@
 // DOS error numbers (DosErrorFromErrno); the owner-write bit stands in for
 // the DOS read-only attribute, so it holds even for root.
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "common/name_index.h"
 #include "platform/file_system.h"
@@ -55,6 +58,10 @@ class PosixFileSystem : public FileSystem {
   common::CaseBlindIndex index_;
   // Asked of the host once per change: relative lookups need it constantly.
   std::optional<std::string> cwd_;
+  // The locks held, by the path each was taken on: a directory's lock is a
+  // descriptor of it that its sync can use, where opening it again costs
+  // two calls more.
+  std::vector<std::pair<FileHandle, std::string>> locks_;
 };
 
 // The file system of the running host; handles are the host's descriptors.
