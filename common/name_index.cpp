@@ -71,7 +71,8 @@ CaseBlindAnswer CaseBlindIndex::LookUp(const std::string& dir, std::string_view 
   return {found, found.has_value()};
 }
 
-bool CaseBlindIndex::KnownMissing(const std::string& dir, std::span<const std::string_view> names) {
+bool CaseBlindIndex::KnownMissing(const std::string& dir, std::span<const std::string_view> names,
+                                  HeldHash held_hash) {
   if (watcher_ == nullptr) return false;
   const auto held = [this, &dir, names] {
     const auto it = dirs_.find(dir);
@@ -81,17 +82,20 @@ bool CaseBlindIndex::KnownMissing(const std::string& dir, std::span<const std::s
     }
     return false;
   };
-  // A hash held makes the answer "maybe" whatever reports are queued; only
-  // hashes not held need them applied and the path looked at.
-  if (held()) return false;
+  // A hash held makes the answer "maybe" whatever reports are queued, unless
+  // the caller expects them to drop it; only hashes not held need the
+  // reports applied and the path looked at.
+  if (held_hash == HeldHash::kMaybe && held()) return false;
   if (!Refresh()) {
     DropAll();
     return false;
   }
-  const auto it = dirs_.find(dir);  // a report may have dropped it
-  if (it == dirs_.end() || !StillLeadsThere(dir, it->second)) return false;
+  // A report may have dropped the directory (held() then says "maybe").
+  if (held()) return false;
+  const auto it = dirs_.find(dir);
+  if (!StillLeadsThere(dir, it->second)) return false;
   it->second.last_use = ++uses_;
-  return !held();
+  return true;
 }
 
 bool CaseBlindIndex::StillLeadsThere(const std::string& dir, const Dir& indexed) {

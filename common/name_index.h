@@ -20,6 +20,12 @@
 
 namespace kalvrex::common {
 
+// What a hash the index holds of a name asked about says: "maybe" at once,
+// for a name that is most likely there (the answer then costs nothing), or
+// nothing until the change reports queued are applied, for a name about to
+// be made, most likely missing, perhaps erased a moment ago.
+enum class HeldHash { kMaybe, kAfterReports };
+
 // Which directory a path leads to: the device and inode of its end.
 struct DirIdentity {
   std::uint64_t device = 0;
@@ -86,7 +92,8 @@ class CaseBlindIndex {
   // matches any of the names case-blind: a caller may then take them as
   // missing without asking the directory (two calls, where a miss asked is
   // four). False says nothing.
-  bool KnownMissing(const std::string& dir, std::span<const std::string_view> names);
+  bool KnownMissing(const std::string& dir, std::span<const std::string_view> names,
+                    HeldHash held_hash = HeldHash::kMaybe);
 
  private:
   struct FoldedHash {

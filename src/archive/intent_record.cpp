@@ -85,7 +85,8 @@ void WriteIntentRecord(const IntentRecord& record) {
 
 bool NoIntentRecordHere() {
   const std::string_view names[] = {kIntentRecordName, kIntentRecordScratch};
-  return platform::HostFiles().KnownMissing(platform::HostFiles().CurrentDir(), names);
+  return platform::HostFiles().KnownMissing(platform::HostFiles().CurrentDir(), names,
+                                            common::HeldHash::kMaybe);
 }
 
 std::optional<IntentRecord> ReadIntentRecord() {

@@ -129,10 +129,12 @@ common::CaseBlindAnswer FindComponent(const std::string& dir, std::string_view c
 
 // Whether the host's exact index settles, without a look, that no entry of
 // dir matches the CP866 name in either spelling a lookup tries.
-bool KnownMissing(const std::string& dir, std::string_view cp866_name) {
+bool KnownMissing(const std::string& dir, std::string_view cp866_name,
+                  common::HeldHash held_hash = common::HeldHash::kMaybe) {
   const std::string utf8 = common::Cp866ToUtf8(cp866_name);
   const std::string_view spellings[] = {utf8, cp866_name};
-  return platform::HostFiles().KnownMissing(dir, std::span(spellings, utf8 == cp866_name ? 1 : 2));
+  return platform::HostFiles().KnownMissing(dir, std::span(spellings, utf8 == cp866_name ? 1 : 2),
+                                            held_hash);
 }
 
 // The directory of a path's last name, every component spelled as written;
@@ -163,8 +165,13 @@ int Resolve(std::string_view dos_path, PathUse use, bool as_written_missing,
   const auto last_dir = AsWrittenDirOfLast(dir, from_cwd, names);
   if (!as_written_missing && last_dir) {
     // The directory as written exists and holds no spelling of the name:
-    // the lookup below would end so too, after asking for it.
-    if (KnownMissing(*last_dir, names.back())) {
+    // the lookup below would end so too, after asking for it. A name to be
+    // made is most likely missing (the old file_id.diz was erased just
+    // before), so the reports are applied first: its miss then costs two
+    // calls, where the look as written and the lookup cost three.
+    const auto held_hash =
+        use == PathUse::kCreate ? common::HeldHash::kAfterReports : common::HeldHash::kMaybe;
+    if (KnownMissing(*last_dir, names.back(), held_hash)) {
       if (use == PathUse::kExisting) return platform::kDosFileNotFound;
       *host_path = JoinHost(*last_dir, common::Cp866ToUtf8(names.back()));
       return platform::kDosOk;

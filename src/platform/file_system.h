@@ -71,8 +71,8 @@ class FileSystem {
   // True only when the host's exact index of dir says that no entry there
   // matches name case-blind, so the name may be taken as missing without a
   // look; false says nothing (no index is kept of dir, or one may match).
-  virtual bool KnownMissing(const std::string& /*dir*/,
-                            std::span<const std::string_view> /*names*/) {
+  virtual bool KnownMissing(const std::string& /*dir*/, std::span<const std::string_view> /*names*/,
+                            common::HeldHash /*held_hash*/) {
     return false;
   }
   // Entries other than "." and "..", in the directory's own order.

@@ -193,9 +193,9 @@ common::CaseBlindAnswer PosixFileSystem::FindCaseBlind(const std::string& dir,
   return index_.LookUp(dir, name, as_written_missing);
 }
 
-bool PosixFileSystem::KnownMissing(const std::string& dir,
-                                   std::span<const std::string_view> names) {
-  return index_.KnownMissing(dir, names);
+bool PosixFileSystem::KnownMissing(const std::string& dir, std::span<const std::string_view> names,
+                                   common::HeldHash held_hash) {
+  return index_.KnownMissing(dir, names, held_hash);
 }
 
 int PosixFileSystem::ListDir(const std::string& path, std::vector<DirEntry>* entries) {

@@ -20,7 +20,8 @@ class PosixFileSystem : public FileSystem {
   bool Exists(const std::string& path) override;
   common::CaseBlindAnswer FindCaseBlind(const std::string& dir, std::string_view name,
                                         bool as_written_missing) override;
-  bool KnownMissing(const std::string& dir, std::span<const std::string_view> names) override;
+  bool KnownMissing(const std::string& dir, std::span<const std::string_view> names,
+                    common::HeldHash held_hash) override;
   int ListDir(const std::string& path, std::vector<DirEntry>* entries) override;
   int MayUse(const std::string& path, Use use, bool* owned) override;
   int ForEachName(const std::string& path,

@@ -208,13 +208,18 @@ TEST(NameIndexTest, AMissIsKnownWithoutALookOnlyWhereTheIndexIsSure) {
     std::string name;
     bool known_missing;
     int looks;  // at the directory's path
+    HeldHash held_hash = HeldHash::kMaybe;
   };
   const std::vector<Case> cases = {
       {"no spelling there", nullptr, "/in", "file_id.diz", true, 1},
       {"there in another case", nullptr, "/in", "F1", false, 0},
       {"made by someone else", [](Tree& t) { t.Add("/in", "File_Id.Diz"); }, "/in", "file_id.diz",
-       false, 1},
+       false, 0},
       {"taken away by someone else", [](Tree& t) { t.Remove("/in", "f3"); }, "/in", "F3", false, 0},
+      {"taken away, asked once the reports are in", [](Tree& t) { t.Remove("/in", "f3"); }, "/in",
+       "F3", true, 1, HeldHash::kAfterReports},
+      {"there, asked once the reports are in", nullptr, "/in", "F3", false, 0,
+       HeldHash::kAfterReports},
       {"a directory never indexed", nullptr, "/other", "x", false, 0},
       {"the path leads elsewhere now", [](Tree& t) { t.device = 2; }, "/in", "file_id.diz", false,
        1},
@@ -229,7 +234,7 @@ TEST(NameIndexTest, AMissIsKnownWithoutALookOnlyWhereTheIndexIsSure) {
     tree.probes = 0;
     tree.identity_looks = 0;
     const std::string_view asked[] = {c.name};
-    EXPECT_EQ(index.KnownMissing(c.dir, asked), c.known_missing) << c.what;
+    EXPECT_EQ(index.KnownMissing(c.dir, asked, c.held_hash), c.known_missing) << c.what;
     EXPECT_EQ(tree.probes, 0) << c.what;
     EXPECT_EQ(tree.identity_looks, c.looks) << c.what;
     // Whatever it said, the lookup still gives the directory's answer.

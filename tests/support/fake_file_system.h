@@ -107,8 +107,9 @@ class FakeFileSystem : public platform::FileSystem {
   common::CaseBlindAnswer FindCaseBlind(const std::string& dir, std::string_view name,
                                         bool as_written_missing) override;
   // The host's answer, by the same index.
-  bool KnownMissing(const std::string& dir, std::span<const std::string_view> names) override {
-    return index_.KnownMissing(dir, names);
+  bool KnownMissing(const std::string& dir, std::span<const std::string_view> names,
+                    common::HeldHash held_hash) override {
+    return index_.KnownMissing(dir, names, held_hash);
   }
   int ListDir(const std::string& path, std::vector<platform::DirEntry>* entries) override;
   int MayUse(const std::string& path, platform::Use use, bool* owned) override;
