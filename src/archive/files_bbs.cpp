@@ -137,17 +137,13 @@ std::uint64_t AppendEntry(Text<100> value, std::string_view entry) {
   return length;
 }
 
-void CheckFilesBbsWritable() {
-  platform::FileHandle handle = platform::kNoFile;
-  const int error = dos::OpenDosFile("files.bbs", platform::OpenMode::kReadWrite, &handle);
-  if (error == 0) platform::StopOnError(platform::HostFiles().Close(handle), kWhere);
-  // Not there yet: made by the append, in a directory just written to.
-  if (error == platform::kDosAccessDenied) platform::IoStopOrLeave(error, kWhere);
-}
-
-std::uint64_t FilesBbsAppendLength() {
+std::uint64_t CheckFilesBbsWritable() {
   std::uint64_t length = 0;
-  platform::StopOnError(dos::AppendLength("files.bbs", &length), "FilesBbsAppendLength");
+  // Not there yet: length 0, and made by the append, in a directory just
+  // written to.
+  const int error = dos::AppendLength("files.bbs", &length, platform::OpenMode::kReadWrite);
+  if (error == platform::kDosAccessDenied) platform::IoStopOrLeave(error, kWhere);
+  platform::StopOnError(error, kWhere);
   return length;
 }
 

@@ -39,10 +39,10 @@ std::uint64_t AppendEntry(Text<100> name, std::string_view entry);
 // Leaves the directory, as the append would, when files.bbs is there but
 // refused for writing; changes nothing. Asked before a header's first
 // write, so such a directory keeps its files, headers and list as they were.
-void CheckFilesBbsWritable();
-// Where the next entry will begin (after a closing Ctrl-Z is cut), told
-// without changing files.bbs; 0 when there is none.
-std::uint64_t FilesBbsAppendLength();
+// Returns where the next entry will begin (after a closing Ctrl-Z is cut;
+// 0 when there is no list), from the same open: the record of the work
+// under way needs it next.
+std::uint64_t CheckFilesBbsWritable();
 // Cuts files.bbs back to length when it is longer (a rerun taking back
 // what a killed run appended).
 void CutFilesBbsBackTo(std::uint64_t length);

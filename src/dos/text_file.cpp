@@ -259,10 +259,10 @@ int CutTextFile(std::string_view dos_name, std::uint64_t length) {
   return err != platform::kDosOk ? err : close_err;
 }
 
-int AppendLength(std::string_view dos_name, std::uint64_t* length) {
+int AppendLength(std::string_view dos_name, std::uint64_t* length, platform::OpenMode mode) {
   *length = 0;
   platform::FileHandle handle = platform::kNoFile;
-  const int open_err = OpenDosFile(dos_name, platform::OpenMode::kRead, &handle);
+  const int open_err = OpenDosFile(dos_name, mode, &handle);
   if (open_err == platform::kDosFileNotFound) return platform::kDosOk;
   if (open_err != platform::kDosOk) return open_err;
   std::uint64_t size = 0;

@@ -65,7 +65,9 @@ int CutText(TextFile& file, std::uint64_t length);
 int CutTextFile(std::string_view dos_name, std::uint64_t length);
 // The length the file will have once opened for appending (its closing
 // Ctrl-Z cut), told without changing it; 0 for a file that is not there.
-int AppendLength(std::string_view dos_name, std::uint64_t* length);
+// Opened for writing, it is also the check that the file takes writes.
+int AppendLength(std::string_view dos_name, std::uint64_t* length,
+                 platform::OpenMode mode = platform::OpenMode::kRead);
 int CloseText(TextFile& file);
 
 }  // namespace kalvrex::dos

@@ -64,10 +64,12 @@ int ProcessHeader(const std::string& header_name) {
   if (const std::optional<int> end = WhyNotProcessed(file, header_name, lease)) return *end;
   // The file may go before it is listed: a list it cannot be written to
   // leaves the directory before anything is written or lost.
-  CheckFilesBbsWritable();
+  // Nothing reaches files.bbs before the archive's own description is
+  // listed, so the length told here holds till then.
+  const std::uint64_t bbs_length = CheckFilesBbsWritable();
   PendingIntent intent;
   if (MayListOwnDescription(file)) {
-    intent.Write(IntentFor(header_name, file, FilesBbsAppendLength(), "", lease.handle()));
+    intent.Write(IntentFor(header_name, file, bbs_length, "", lease.handle()));
   }
   bool packed = true;
   LeaseAtErase at_erase{lease.handle(), header_name};
@@ -87,8 +89,9 @@ int ProcessHeader(const std::string& header_name) {
     // The entry is settled before the file may go: a rerun after a kill
     // lists these very bytes.
     const std::optional<std::string> entry = EntryFromWrittenDescription(file, written);
-    if (entry)
-      intent.Write(IntentFor(header_name, file, FilesBbsAppendLength(), *entry, lease.handle()));
+    // Taken without the archive's description listed (or this branch is
+    // not), so files.bbs is as long as it was at the check.
+    if (entry) intent.Write(IntentFor(header_name, file, bbs_length, *entry, lease.handle()));
     packed = PackWithDescription(file, header_name, &at_erase);
     // A kept file is not listed: files.bbs names only what is there.
     if (packed && entry) {
@@ -99,8 +102,8 @@ int ProcessHeader(const std::string& header_name) {
   } else {
     // A plain file whose archive gave the description goes next.
     if (NeedsNewArchive(UsedName(file))) {
-      intent.Write(IntentFor(header_name, file, own.listed_from.value_or(FilesBbsAppendLength()),
-                             own.entry, lease.handle()));
+      intent.Write(IntentFor(header_name, file, own.listed_from.value_or(bbs_length), own.entry,
+                             lease.handle()));
     }
     packed = PackHeaderOnly(file, header_name, &at_erase);
     // The archive's own description was listed first; a kept file is

@@ -90,19 +90,21 @@ void HandleRoutedRecord(SavedWalk& walk) {
   }
   LeaseAtErase at_erase{lease.handle(), walk.saved_name.view()};
   // A list that cannot be written leaves the area before anything is.
-  CheckFilesBbsWritable();
+  const std::uint64_t bbs_length = CheckFilesBbsWritable();
   // Each write below is preceded by the record's intent: a rerun after a
   // kill finishes it or takes it back (the saved-headers file is read again).
   PendingIntent intent;
   if (MayListOwnDescription(walk.file_name)) {
-    intent.Write(IntentFor("", walk.file_name, FilesBbsAppendLength(), "", lease.handle()));
+    intent.Write(IntentFor("", walk.file_name, bbs_length, "", lease.handle()));
   }
+  // The archive's own description is listed only where this branch is not
+  // taken, so files.bbs in it is as long as it was at the check.
   if (UseArchiveDescription(walk.file_name).result != 0 || IsYes(Settings.OverwriteDIZ)) {
     const std::optional<std::string> entry =
         EntryFromWrittenDescription(walk.file_name, WriteRecordDescription(walk));
     std::uint64_t listed_from = 0;
     if (entry) {
-      intent.Write(IntentFor("", walk.file_name, FilesBbsAppendLength(), *entry, lease.handle()));
+      intent.Write(IntentFor("", walk.file_name, bbs_length, *entry, lease.handle()));
       listed_from = AppendEntry(walk.file_name, *entry);
     } else {
       listed_from = AppendFilesBbs(walk.file_name);  // logs the failure, then stops

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "archive_test_env.h"
+#include "platform/run_stop.h"
 #include "run/run_log.h"
 #include "text/cp866.h"
 
@@ -120,6 +123,33 @@ TEST_F(FilesBbsTest, AppendsAfterWhatIsThere) {
     AppendFilesBbs("NEWS.TXT");
     EXPECT_EQ(Bbs(), c.kept + "NEWS.RAR    new\r\n") << c.what;
   }
+}
+
+// The check before a header's first write also tells where the entry will
+// begin, which the record of the work under way keeps; it changes nothing.
+TEST_F(FilesBbsTest, TheWritableCheckTellsWhereTheNextEntryBegins) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> list;
+    std::uint64_t next_entry;
+  };
+  const Case cases[] = {
+      {"no list yet", std::nullopt, 0},
+      {"a list", "OLD.TXT     old\r\n", 17},
+      {"its closing Ctrl-Z is cut", "OLD.TXT     old\r\n\x1A", 17},
+      {"an empty list", "", 0},
+  };
+  for (const Case& c : cases) {
+    host.files.Remove(In("files.bbs"));
+    if (c.list) host.files.AddFile(In("files.bbs"), *c.list);
+    EXPECT_EQ(CheckFilesBbsWritable(), c.next_entry) << c.what;
+    EXPECT_EQ(host.files.Exists(In("files.bbs")), c.list.has_value()) << c.what;
+    if (c.list) {
+      EXPECT_EQ(Bbs(), *c.list) << c.what;
+    }
+  }
+  host.files.SetReadOnly(In("files.bbs"), true);
+  EXPECT_THROW(CheckFilesBbsWritable(), platform::DirectoryLeft);
 }
 
 TEST_F(FilesBbsTest, TwoCallsAppendTwoEntries) {
