@@ -155,18 +155,28 @@ int AppendText(std::string_view dos_name, TextFile* file) {
 }
 
 int AppendHostText(const std::string& host_path, std::optional<std::uint64_t> own_end,
-                   TextFile* file, std::uint64_t* end) {
-  *file = TextFile{};
-  std::uint64_t size = 0;
-  if (const int err = platform::HostFiles().OpenToAppend(host_path, &file->handle, &size)) {
-    file->handle = platform::kNoFile;
-    return err;
+                   HeldText* held, std::uint64_t* end) {
+  TextFile& file = held->file;
+  platform::FileStatus now;
+  const bool still_there = file.handle != platform::kNoFile &&
+                           platform::HostFiles().Stat(host_path, &now) == platform::kDosOk &&
+                           now.device == held->device && now.inode == held->inode;
+  if (!still_there) {
+    CloseText(file);  // a file renamed away keeps what was written to it
+    if (const int err = platform::HostFiles().OpenToAppend(host_path, &file.handle, &now)) {
+      file = TextFile{};
+      return err;
+    }
+    held->device = now.device;
+    held->inode = now.inode;
   }
-  *end = size;
+  // Written at the end whatever the position: the file is open for appending.
+  file.append_at.reset();
+  *end = now.size;
   // Still as long as this program left it: its tail is the program's own
   // line, which holds no Ctrl-Z.
-  if (own_end && *own_end == size) return platform::kDosOk;
-  return PositionOpenedForAppend(file, end);
+  if (own_end && *own_end == now.size) return platform::kDosOk;
+  return PositionOpenedForAppend(&file, end);
 }
 
 int ReadLine(TextFile& file, std::string* line, std::size_t capacity) {

@@ -38,11 +38,22 @@ int CreateText(std::string_view dos_name, TextFile* file);  // create or empty
 // Open an existing file for appending; first cuts it at the first Ctrl-Z
 // within its last 128 bytes, so a closing end-of-file mark is overwritten.
 int AppendText(std::string_view dos_name, TextFile* file);
-// The same for a file whose host path is known already; *end is where the
-// appended text starts. own_end: the length the caller's own last append
-// left the file at; while the file still has it, the tail is not read again.
+// A text file kept open between appends (the run log), and which file it
+// is, to know whether its path still leads there.
+struct HeldText {
+  TextFile file;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
+// The same for a file whose host path is known already, kept open in *held
+// between appends: while the path still leads to the file held, an append
+// costs one look at the path; else (the file renamed away, as a log
+// rotation does, or none held) the held one is closed and the path opened.
+// *end is where the appended text starts. own_end: the length the caller's
+// own last append left the file at; while the file still has it, the tail
+// is not read again. On error nothing stays held.
 int AppendHostText(const std::string& host_path, std::optional<std::uint64_t> own_end,
-                   TextFile* file, std::uint64_t* end);
+                   HeldText* held, std::uint64_t* end);
 
 // Reads the next line, at most capacity characters of it. 104 when the file
 // is not open for input. At the end of the text the line is empty.

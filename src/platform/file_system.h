@@ -109,14 +109,19 @@ class FileSystem {
   }
   // An existing file opened as kReadWrite opens it, positioned at its end
   // for appending (a caller that moves it moves back before it writes).
-  // *size is its size at the open.
-  virtual int OpenToAppend(const std::string& path, FileHandle* handle, std::uint64_t* size) {
+  // *opened is the file that was opened, as Stat tells it: its size at the
+  // open, and which file it is, so a caller that keeps it open can tell
+  // whether the path still leads there.
+  virtual int OpenToAppend(const std::string& path, FileHandle* handle, FileStatus* opened) {
     if (const int err = Open(path, OpenMode::kReadWrite, handle)) return err;
-    const int err = SeekBeforeEnd(*handle, 0, size);
+    std::uint64_t size = 0;
+    int err = SeekBeforeEnd(*handle, 0, &size);
+    if (err == 0) err = Stat(path, opened);
     if (err != 0) {
       Close(*handle);
       *handle = kNoFile;
     }
+    opened->size = size;
     return err;
   }
   virtual int Truncate(FileHandle handle, std::uint64_t size) = 0;

@@ -54,7 +54,7 @@ int WriteOpenError(const std::string& path) {
 // An existing file opened for writing: refused when read-only or a directory,
 // whatever the process's privileges. *size: its size at the open.
 int OpenExisting(const std::string& path, bool empty_it, FileHandle* handle, int extra_flags = 0,
-                 std::uint64_t* size = nullptr) {
+                 struct stat* opened = nullptr) {
   const int fd =
       ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | extra_flags);
   if (fd < 0) return WriteOpenError(path);
@@ -64,7 +64,7 @@ int OpenExisting(const std::string& path, bool empty_it, FileHandle* handle, int
     ::close(fd);
     return kDosAccessDenied;
   }
-  if (size != nullptr) *size = static_cast<std::uint64_t>(st.st_size);
+  if (opened != nullptr) *opened = st;
   if (empty_it && ::ftruncate(fd, 0) != 0) {
     const int err = LastError();
     ::close(fd);
@@ -149,6 +149,19 @@ std::string AskCurrentDir() {
   }
 }
 
+// All but whether it may be run, which takes a look of its own.
+void StatusFrom(const struct stat& st, FileStatus* status) {
+  status->is_dir = S_ISDIR(st.st_mode);
+  status->is_special = !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode);
+  status->read_only = !OwnerMayWrite(st);
+  status->size = static_cast<std::uint64_t>(st.st_size);
+  status->executable = false;
+  status->device = static_cast<std::uint64_t>(st.st_dev);
+  status->inode = static_cast<std::uint64_t>(st.st_ino);
+  status->modified_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 +
+                        static_cast<std::int64_t>(st.st_mtim.tv_nsec);
+}
+
 }  // namespace
 
 PosixFileSystem::PosixFileSystem()
@@ -157,17 +170,10 @@ PosixFileSystem::PosixFileSystem()
 int PosixFileSystem::Stat(const std::string& path, FileStatus* status) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return ErrorFor(path);
-  status->is_dir = S_ISDIR(st.st_mode);
-  status->is_special = !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode);
-  status->read_only = !OwnerMayWrite(st);
-  status->size = static_cast<std::uint64_t>(st.st_size);
+  StatusFrom(st, status);
   // Without any execute bit nobody may run it, root neither: no need to ask.
   status->executable = S_ISREG(st.st_mode) && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0 &&
                        ::access(path.c_str(), X_OK) == 0;
-  status->device = static_cast<std::uint64_t>(st.st_dev);
-  status->inode = static_cast<std::uint64_t>(st.st_ino);
-  status->modified_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 +
-                        static_cast<std::int64_t>(st.st_mtim.tv_nsec);
   return kDosOk;
 }
 
@@ -300,10 +306,12 @@ int PosixFileSystem::SeekBeforeEnd(FileHandle handle, std::uint64_t back, std::u
 
 // O_APPEND puts each write at the end without a seek; the size comes from
 // the look that refuses what may not be written.
-int PosixFileSystem::OpenToAppend(const std::string& path, FileHandle* handle,
-                                  std::uint64_t* size) {
+int PosixFileSystem::OpenToAppend(const std::string& path, FileHandle* handle, FileStatus* opened) {
   *handle = kNoFile;
-  return OpenExisting(path, false, handle, O_APPEND, size);
+  struct stat st {};
+  const int err = OpenExisting(path, false, handle, O_APPEND, &st);
+  if (err == kDosOk) StatusFrom(st, opened);
+  return err;
 }
 
 int PosixFileSystem::Truncate(FileHandle handle, std::uint64_t size) {

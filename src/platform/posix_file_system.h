@@ -34,7 +34,7 @@ class PosixFileSystem : public FileSystem {
   int Seek(FileHandle handle, std::uint64_t offset) override;
   int Size(FileHandle handle, std::uint64_t* size) override;
   int SeekBeforeEnd(FileHandle handle, std::uint64_t back, std::uint64_t* size) override;
-  int OpenToAppend(const std::string& path, FileHandle* handle, std::uint64_t* size) override;
+  int OpenToAppend(const std::string& path, FileHandle* handle, FileStatus* opened) override;
   int Truncate(FileHandle handle, std::uint64_t size) override;
   int Close(FileHandle handle) override;
   int Sync(FileHandle handle) override;

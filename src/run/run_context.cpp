@@ -14,6 +14,8 @@ RunContext* current = nullptr;
 
 RunContext* CurrentRun() { return current; }
 
+RunContext::~RunContext() { dos::CloseText(log.file); }
+
 ScopedRun::ScopedRun(RunContext& run)
     : before_(current), drives_before_(dos::UseDriveMap(&run.drives)) {
   current = &run;

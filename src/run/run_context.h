@@ -10,6 +10,7 @@
 
 #include "dos/drive_map.h"
 #include "dos/run_locks.h"
+#include "dos/text_file.h"
 #include "platform/utf8_locale.h"
 #include "run/keyword_cache.h"
 
@@ -17,6 +18,9 @@ namespace kalvrex {
 
 struct RunContext {
   explicit RunContext(std::string_view waiting_text) : locks(waiting_text) {}
+  ~RunContext();
+  RunContext(const RunContext&) = delete;
+  RunContext& operator=(const RunContext&) = delete;
 
   dos::RunLocks locks;
   // The drive letters, read from the environment at the run's first path.
@@ -27,6 +31,8 @@ struct RunContext {
   // The log's length after the run's own last line, so the next line need
   // not read the tail again for a closing Ctrl-Z while nobody else wrote.
   std::optional<std::uint64_t> log_end;
+  // The log, kept open from line to line while its path leads to it.
+  dos::HeldText log;
   KeywordCache keyword_files;
   // Made at the first archive check: loading it costs more than a small
   // archive's check, and a run without archives never needs it.

@@ -92,14 +92,15 @@ void StartRunLog() {
 
 void LogLine(Text<100> text) {
   RunContext& run = LoggingRun();
-  dos::TextFile log;
   std::uint64_t end = 0;
   const std::optional<std::uint64_t> own_end = run.log_end;
   run.log_end.reset();  // until this line is known written whole
-  platform::StopOnError(dos::AppendHostText(run.log_host_path, own_end, &log, &end), "LogLine");
+  // Kept open from line to line: a line costs a look at the path and the
+  // write, where an open for each line cost four calls. A log rotated away
+  // is let go at the next line, as an open per line would let it go.
+  platform::StopOnError(dos::AppendHostText(run.log_host_path, own_end, &run.log, &end), "LogLine");
   const std::string shown = Shown(text);
-  platform::StopOnError(dos::WriteLine(log, shown), "LogLine");
-  platform::StopOnError(dos::CloseText(log), "LogLine");
+  platform::StopOnError(dos::WriteLine(run.log.file, shown), "LogLine");
   run.log_end = end + shown.size() + 2;  // the line and its CR LF
   CopyToSystemLog(shown);
 }

@@ -122,7 +122,7 @@ TEST_F(UseArchiveDescriptionTest, OutcomesBySettings) {
     if (c.files_bbs) {
       EXPECT_EQ(host.files.Contents(dir + "/files.bbs"), c.files_bbs) << c.what;
     }
-    EXPECT_EQ(host.files.open_files(), 0u) << c.what;
+    EXPECT_EQ(OpenFilesButTheLog(), 0u) << c.what;
   }
 }
 

@@ -94,7 +94,7 @@ TEST_F(FilesBbsTest, EntryLayouts) {
     host.files.AddFile(In("file_id.diz"), c.diz);
     AppendFilesBbs(c.name);
     EXPECT_EQ(Bbs(), c.entry) << c.what;
-    EXPECT_EQ(host.files.open_files(), 0u) << c.what;
+    EXPECT_EQ(OpenFilesButTheLog(), 0u) << c.what;
   }
 }
 

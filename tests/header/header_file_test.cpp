@@ -81,7 +81,7 @@ TEST_F(HeaderFileTest, HeaderWithoutFileLineIsReportedWithSix) {
     EXPECT_EQ(ConsoleLines().back(), InColor(message, platform::kLightGrey));
     ASSERT_EQ(LogLines().size(), logged + 1);
     EXPECT_EQ(LogLines().back(), message);
-    EXPECT_EQ(host.files.open_files(), 0u);
+    EXPECT_EQ(OpenFilesButTheLog(), 0u);
   }
 }
 

@@ -205,14 +205,23 @@ TEST_P(FileSystemTest, SeekBeforeEndGivesTheSizeAndTheTail) {
   }
 }
 
-// The log's way in: the size at the open, writes at the end, after a look
-// at the tail too, and what may not be written refused as for writing.
+// The log's way in: the size at the open and which file it is, writes at
+// the end, after a look at the tail too, and what may not be written
+// refused as for writing.
 TEST_P(FileSystemTest, OpenToAppendGivesTheSizeAndWritesAtTheEnd) {
   Put("log", "0123456789");
+  Put("other", "x");
   FileHandle handle = kNoFile;
+  FileStatus opened;
+  ASSERT_EQ(fs().OpenToAppend(At("log"), &handle, &opened), 0);
+  EXPECT_EQ(opened.size, 10u);
+  FileStatus by_path;
+  FileStatus other;
+  ASSERT_EQ(fs().Stat(At("log"), &by_path), 0);
+  ASSERT_EQ(fs().Stat(At("other"), &other), 0);
+  EXPECT_TRUE(opened.device == by_path.device && opened.inode == by_path.inode);
+  EXPECT_FALSE(opened.device == other.device && opened.inode == other.inode);
   std::uint64_t size = 0;
-  ASSERT_EQ(fs().OpenToAppend(At("log"), &handle, &size), 0);
-  EXPECT_EQ(size, 10u);
   ASSERT_EQ(fs().Write(handle, "ab"), 0);
   ASSERT_EQ(fs().SeekBeforeEnd(handle, 4, &size), 0);
   std::string tail(4, '\0');
@@ -231,7 +240,7 @@ TEST_P(FileSystemTest, OpenToAppendGivesTheSizeAndWritesAtTheEnd) {
   for (const char* name : {"locked", "dir", "missing"}) {
     SCOPED_TRACE(name);
     handle = kNoFile;
-    EXPECT_EQ(fs().OpenToAppend(At(name), &handle, &size),
+    EXPECT_EQ(fs().OpenToAppend(At(name), &handle, &opened),
               std::string(name) == "missing" ? kDosFileNotFound : kDosAccessDenied);
     EXPECT_EQ(handle, kNoFile);
   }

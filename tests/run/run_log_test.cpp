@@ -97,6 +97,21 @@ TEST_F(RunLogTest, ClosingMarkAddedBetweenLinesIsOverwritten) {
             (std::vector<std::string>{"one", "two", "three", "x", "four"}));
 }
 
+// The log stays open between lines; one rotated away (renamed, a new one
+// made in its place) keeps the lines written before, and the next line goes
+// to the new log, as when each line opened the log afresh.
+TEST_F(RunLogTest, ALogRotatedAwayKeepsItsLinesAndTheNextLineGoesToTheNewOne) {
+  StartRunLog();
+  LogLine("one");
+  ASSERT_EQ(host.files.Rename("/home/kalvrex.log", "/home/kalvrex.log.1"), 0);
+  host.files.AddFile("/home/kalvrex.log", "rotated\r\n");
+  LogLine("two");
+  LogLine("three");
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{"rotated", "two", "three"}));
+  const std::string old = host.files.Contents("/home/kalvrex.log.1");
+  EXPECT_EQ(old.substr(old.size() - 5), "one\r\n");
+}
+
 TEST_F(RunLogTest, ControlCharactersShowAsQuestionMarksOnTheConsoleAndInTheLog) {
   StartRunLog();
   const std::string forged(Cat("tag\x1b[2J\r", "Работа успешно завершена."_cp, "\n\x7F\t"));

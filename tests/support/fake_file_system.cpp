@@ -186,13 +186,26 @@ void FakeFileSystem::AddDir(const std::string& path) {
   }
 }
 
+std::size_t FakeFileSystem::open_files_but(const std::string& path) const {
+  const std::string absolute = Lexical(path);
+  std::size_t count = 0;
+  for (const auto& [handle, file] : open_) count += file.path != absolute ? 1u : 0u;
+  return count;
+}
+
 void FakeFileSystem::AddFile(const std::string& path, std::string_view bytes) {
   const std::string absolute = Lexical(path);
   AddDir(ParentOf(absolute));
   if (Find(absolute) == nullptr) Create(absolute, Node{});
   Node& node = nodes_[absolute];
   node.is_dir = false;
-  node.bytes = std::make_shared<std::string>(bytes);
+  // The same file, its bytes changed: what has it open sees them, as on a
+  // host.
+  if (node.bytes) {
+    node.bytes->assign(bytes);
+  } else {
+    node.bytes = std::make_shared<std::string>(bytes);
+  }
   node.modified_ns = change_count_++;
 }
 

@@ -101,6 +101,8 @@ class FakeFileSystem : public platform::FileSystem {
   // "sync PATH" of a file, "syncdir PATH" of a directory, in order.
   const std::vector<std::string>& syncs() const { return syncs_; }
   std::size_t open_files() const { return open_.size(); }
+  // The same but for the handles open on path (a file a run holds open).
+  std::size_t open_files_but(const std::string& path) const;
 
   int Stat(const std::string& path, platform::FileStatus* status) override;
   bool Exists(const std::string& path) override;

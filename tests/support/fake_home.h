@@ -61,6 +61,9 @@ class FakeHomeTest : public ::testing::Test {
  protected:
   static constexpr const char* kLog = "/home/kalvrex.log";
 
+  // Files left open, but the log, which the run keeps open between lines.
+  std::size_t OpenFilesButTheLog() const { return host.files.open_files_but(kLog); }
+
   void SetUp() override { LayOutSysopHome(host); }
 
   // The lines that followed the log's six header lines.
