@@ -373,7 +373,8 @@ bool PosixFileSystem::LeaseBroken(FileHandle lease) {
 
 void PosixFileSystem::ReleaseLease(FileHandle lease) {
   if (lease == kNoFile) return;
-  ::fcntl(lease, F_SETLEASE, F_UNLCK);
+  // The lease goes with the last descriptor of the open file, and this one
+  // is the only one (close-on-exec kept it from every child): no F_UNLCK.
   ::close(lease);
 }
 
