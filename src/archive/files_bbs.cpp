@@ -129,26 +129,45 @@ std::string EntryFromWrittenDescription(Text<100> value, std::string written) {
   return BuildEntry(diz, UsedName(value));
 }
 
-std::uint64_t AppendEntry(Text<100> value, std::string_view entry) {
+std::uint64_t AppendEntry(Text<100> value, std::string_view entry, CheckedList* list) {
   LogLine(Cat("Записываю в files.bbs описание файла "_cp, UsedName(value)));
+  bool ready = false;
+  if (list != nullptr) platform::StopOnError(dos::ReadyLaterAppend(&list->later, &ready), kWhere);
+  if (ready) {
+    list->appended = true;
+    return WriteEntry(list->later.file, std::string(entry));
+  }
   dos::TextFile bbs = OpenListOrLeave(nullptr);
   const std::uint64_t length = WriteEntry(bbs, std::string(entry));
   platform::StopOnError(dos::CloseText(bbs), kWhere);
   return length;
 }
 
-std::uint64_t CheckFilesBbsWritable() {
-  std::uint64_t length = 0;
-  // Not there yet: length 0, and made by the append, in a directory just
-  // written to.
-  const int error = dos::AppendLength("files.bbs", &length, platform::OpenMode::kReadWrite);
+CheckedList::~CheckedList() { dos::CloseText(later.file); }
+
+void CheckFilesBbsWritable(CheckedList* list) {
+  dos::CloseText(list->later.file);
+  list->appended = false;
+  // Not there yet: made by the append, in a directory just written to.
+  const int error = dos::OpenForLaterAppend("files.bbs", &list->later);
   if (error == platform::kDosAccessDenied) platform::IoStopOrLeave(error, kWhere);
   platform::StopOnError(error, kWhere);
-  return length;
 }
 
-void CutFilesBbs(std::uint64_t length) {
-  platform::StopOnError(dos::CutTextFile("files.bbs", length), "CutFilesBbs");
+void CutFilesBbs(std::uint64_t length, CheckedList* list) {
+  constexpr std::string_view kCut = "CutFilesBbs";
+  if (list != nullptr && list->appended && list->later.file.handle != platform::kNoFile) {
+    // Made read-only since, it is cut as an open for writing finds it.
+    std::uint64_t size = 0;
+    bool read_only = false;
+    const platform::FileHandle held = list->later.file.handle;
+    platform::StopOnError(platform::HostFiles().SizeAndReadOnly(held, &size, &read_only), kCut);
+    if (!read_only) {
+      platform::StopOnError(platform::HostFiles().Truncate(held, length), kCut);
+      return;
+    }
+  }
+  platform::StopOnError(dos::CutTextFile("files.bbs", length), kCut);
 }
 
 void CutFilesBbsBackTo(std::uint64_t length) {

@@ -179,6 +179,53 @@ int AppendHostText(const std::string& host_path, std::optional<std::uint64_t> ow
   return PositionOpenedForAppend(&file, end);
 }
 
+int OpenForLaterAppend(std::string_view dos_name, LaterAppend* later) {
+  *later = LaterAppend{};
+  TextFile& file = later->file;
+  const int open_err = OpenDosFile(dos_name, platform::OpenMode::kReadWrite, &file.handle);
+  if (open_err == platform::kDosFileNotFound) return platform::kDosOk;
+  if (open_err != platform::kDosOk) return open_err;
+  int err = platform::HostFiles().SeekBeforeEnd(file.handle, kAppendTail, &later->size);
+  if (err == platform::kDosOk) {
+    err = ClosingMarkAt(file.handle, later->size - std::min(later->size, kAppendTail), later->size,
+                        &later->at, &later->at_size, &later->line_start);
+  }
+  if (err != platform::kDosOk) CloseText(file);
+  return err;
+}
+
+int ReadyLaterAppend(LaterAppend* later, bool* ready) {
+  *ready = false;
+  TextFile& file = later->file;
+  if (file.handle == platform::kNoFile) return platform::kDosOk;
+  std::uint64_t now = 0;
+  bool read_only = false;
+  int err = platform::HostFiles().SizeAndReadOnly(file.handle, &now, &read_only);
+  if (err == platform::kDosOk && (now != later->size || read_only)) {
+    // Written to by someone else meanwhile, so what the open saw is gone;
+    // or made read-only, which a fresh open for writing reports.
+    CloseText(file);
+    return platform::kDosOk;
+  }
+  if (err == platform::kDosOk && later->at < later->size) {
+    err = platform::HostFiles().Truncate(file.handle, later->at);
+  }
+  if (err == platform::kDosOk && (later->at < later->size || !later->at_size)) {
+    err = platform::HostFiles().Seek(file.handle, later->at);
+  }
+  if (err != platform::kDosOk) {
+    CloseText(file);
+    return err;
+  }
+  file.append_at.reset();
+  if (later->line_start) {
+    file.append_at = later->at;
+    file.append_at_line_start = *later->line_start;
+  }
+  *ready = true;
+  return platform::kDosOk;
+}
+
 int ReadLine(TextFile& file, std::string* line, std::size_t capacity) {
   line->clear();
   if (!Readable(file)) return platform::kDosNotOpenForInput;
@@ -269,10 +316,10 @@ int CutTextFile(std::string_view dos_name, std::uint64_t length) {
   return err != platform::kDosOk ? err : close_err;
 }
 
-int AppendLength(std::string_view dos_name, std::uint64_t* length, platform::OpenMode mode) {
+int AppendLength(std::string_view dos_name, std::uint64_t* length) {
   *length = 0;
   platform::FileHandle handle = platform::kNoFile;
-  const int open_err = OpenDosFile(dos_name, mode, &handle);
+  const int open_err = OpenDosFile(dos_name, platform::OpenMode::kRead, &handle);
   if (open_err == platform::kDosFileNotFound) return platform::kDosOk;
   if (open_err != platform::kDosOk) return open_err;
   std::uint64_t size = 0;

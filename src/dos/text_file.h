@@ -55,6 +55,27 @@ struct HeldText {
 int AppendHostText(const std::string& host_path, std::optional<std::uint64_t> own_end,
                    HeldText* held, std::uint64_t* end);
 
+// A file opened now for an append that comes later (a header's entry),
+// told as AppendText would find it and left unchanged meanwhile: where the
+// text will start (a closing Ctrl-Z is cut only then) and whether the text
+// before it ends a line.
+struct LaterAppend {
+  TextFile file;           // not open: the file was not there
+  std::uint64_t size = 0;  // the size that these were told of
+  std::uint64_t at = 0;
+  std::optional<bool> line_start;  // nothing when the tail read does not show it
+  bool at_size = false;            // positioned at its end
+};
+// 0 (the file missing included: nothing is open then) or the DOS error of
+// the open for writing, or of the look at the tail.
+int OpenForLaterAppend(std::string_view dos_name, LaterAppend* later);
+// Readies later->file for appending as AppendText leaves a file, while it
+// is as long as the open found it. *ready false (and the file closed) when
+// it was not open, or has changed since (written to, made read-only): the
+// caller then appends through an open of its own, which sees the change.
+// On error the file is closed.
+int ReadyLaterAppend(LaterAppend* later, bool* ready);
+
 // Reads the next line, at most capacity characters of it. 104 when the file
 // is not open for input. At the end of the text the line is empty.
 int ReadLine(TextFile& file, std::string* line, std::size_t capacity);
@@ -76,9 +97,7 @@ int CutText(TextFile& file, std::uint64_t length);
 int CutTextFile(std::string_view dos_name, std::uint64_t length);
 // The length the file will have once opened for appending (its closing
 // Ctrl-Z cut), told without changing it; 0 for a file that is not there.
-// Opened for writing, it is also the check that the file takes writes.
-int AppendLength(std::string_view dos_name, std::uint64_t* length,
-                 platform::OpenMode mode = platform::OpenMode::kRead);
+int AppendLength(std::string_view dos_name, std::uint64_t* length);
 int CloseText(TextFile& file);
 
 }  // namespace kalvrex::dos

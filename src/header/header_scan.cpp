@@ -66,7 +66,9 @@ int ProcessHeader(const std::string& header_name) {
   // leaves the directory before anything is written or lost.
   // Nothing reaches files.bbs before the archive's own description is
   // listed, so the length told here holds till then.
-  const std::uint64_t bbs_length = CheckFilesBbsWritable();
+  CheckedList list;
+  CheckFilesBbsWritable(&list);
+  const std::uint64_t bbs_length = list.next_entry();
   PendingIntent intent;
   if (MayListOwnDescription(file)) {
     intent.Write(IntentFor(header_name, file, bbs_length, "", lease.handle()));
@@ -95,7 +97,7 @@ int ProcessHeader(const std::string& header_name) {
     packed = PackWithDescription(file, header_name, &at_erase);
     // A kept file is not listed: files.bbs names only what is there.
     if (packed && entry) {
-      AppendEntry(file, *entry);
+      AppendEntry(file, *entry, &list);
     } else if (packed) {
       AppendFilesBbs(file);  // logs the description that does not open, then stops
     }

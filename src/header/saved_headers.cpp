@@ -90,7 +90,9 @@ void HandleRoutedRecord(SavedWalk& walk) {
   }
   LeaseAtErase at_erase{lease.handle(), walk.saved_name.view()};
   // A list that cannot be written leaves the area before anything is.
-  const std::uint64_t bbs_length = CheckFilesBbsWritable();
+  CheckedList list;
+  CheckFilesBbsWritable(&list);
+  const std::uint64_t bbs_length = list.next_entry();
   // Each write below is preceded by the record's intent: a rerun after a
   // kill finishes it or takes it back (the saved-headers file is read again).
   PendingIntent intent;
@@ -105,12 +107,12 @@ void HandleRoutedRecord(SavedWalk& walk) {
     std::uint64_t listed_from = 0;
     if (entry) {
       intent.Write(IntentFor("", walk.file_name, bbs_length, *entry, lease.handle()));
-      listed_from = AppendEntry(walk.file_name, *entry);
+      listed_from = AppendEntry(walk.file_name, *entry, &list);
     } else {
       listed_from = AppendFilesBbs(walk.file_name);  // logs the failure, then stops
     }
     if (!PackWithDescription(walk.file_name, " ", &at_erase)) {
-      CutFilesBbs(listed_from);
+      CutFilesBbs(listed_from, &list);
       if (!at_erase.broken) NoteProblem(walk, exit_code::kFileKept);
     }
     ++walk.found_count;

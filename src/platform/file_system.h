@@ -101,6 +101,13 @@ class FileSystem {
   virtual int Write(FileHandle handle, std::string_view data) = 0;
   virtual int Seek(FileHandle handle, std::uint64_t offset) = 0;
   virtual int Size(FileHandle handle, std::uint64_t* size) = 0;
+  // The size, and whether the file is read-only now: a file held open
+  // since before its read-only bit was set takes no more writes, as an
+  // open for writing then would take none. One look.
+  virtual int SizeAndReadOnly(FileHandle handle, std::uint64_t* size, bool* read_only) {
+    *read_only = false;
+    return Size(handle, size);
+  }
   // Positions the file `back` bytes before its end, or at its start when it
   // is shorter, and gives its size: what an append that reads the tail needs.
   virtual int SeekBeforeEnd(FileHandle handle, std::uint64_t back, std::uint64_t* size) {

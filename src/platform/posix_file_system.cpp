@@ -281,6 +281,14 @@ int PosixFileSystem::Seek(FileHandle handle, std::uint64_t offset) {
   return ::lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0 ? LastError() : kDosOk;
 }
 
+int PosixFileSystem::SizeAndReadOnly(FileHandle handle, std::uint64_t* size, bool* read_only) {
+  struct stat st;
+  if (::fstat(handle, &st) != 0) return LastError();
+  *size = static_cast<std::uint64_t>(st.st_size);
+  *read_only = !OwnerMayWrite(st);
+  return kDosOk;
+}
+
 int PosixFileSystem::Size(FileHandle handle, std::uint64_t* size) {
   struct stat st;
   if (::fstat(handle, &st) != 0) return LastError();

@@ -33,6 +33,7 @@ class PosixFileSystem : public FileSystem {
   int Write(FileHandle handle, std::string_view data) override;
   int Seek(FileHandle handle, std::uint64_t offset) override;
   int Size(FileHandle handle, std::uint64_t* size) override;
+  int SizeAndReadOnly(FileHandle handle, std::uint64_t* size, bool* read_only) override;
   int SeekBeforeEnd(FileHandle handle, std::uint64_t back, std::uint64_t* size) override;
   int OpenToAppend(const std::string& path, FileHandle* handle, FileStatus* opened) override;
   int Truncate(FileHandle handle, std::uint64_t size) override;

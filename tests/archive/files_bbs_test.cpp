@@ -7,6 +7,7 @@
 #include <string>
 
 #include "archive_test_env.h"
+#include "platform/dos_error.h"
 #include "platform/run_stop.h"
 #include "run/run_log.h"
 #include "text/cp866.h"
@@ -125,31 +126,68 @@ TEST_F(FilesBbsTest, AppendsAfterWhatIsThere) {
   }
 }
 
-// The check before a header's first write also tells where the entry will
-// begin, which the record of the work under way keeps; it changes nothing.
-TEST_F(FilesBbsTest, TheWritableCheckTellsWhereTheNextEntryBegins) {
+// The check before a header's first write tells where the entry will
+// begin, which the record of the work under way keeps, and changes
+// nothing; the list stays open for the header's entry and its cut, which
+// still see what someone else wrote in between.
+TEST_F(FilesBbsTest, TheCheckedListTakesTheEntryAndItsCut) {
+  const std::string entry = "NEWS.RAR    new\r\n";
   struct Case {
     const char* what;
     std::optional<std::string> list;
+    std::string written_between;  // by someone else, after the check
     std::uint64_t next_entry;
+    std::string kept;    // what the append keeps, and the cut goes back to
+    std::string listed;  // before the entry, once appended
   };
   const Case cases[] = {
-      {"no list yet", std::nullopt, 0},
-      {"a list", "OLD.TXT     old\r\n", 17},
-      {"its closing Ctrl-Z is cut", "OLD.TXT     old\r\n\x1A", 17},
-      {"an empty list", "", 0},
+      {"no list yet", std::nullopt, "", 0, "", ""},
+      {"a list", "OLD\r\n", "", 5, "OLD\r\n", "OLD\r\n"},
+      {"its closing Ctrl-Z, cut by the append", "OLD\r\n\x1A", "", 5, "OLD\r\n", "OLD\r\n"},
+      {"no line end at its end", "OLD", "", 3, "OLD", "OLD\r\n"},
+      {"written to after the check", "OLD\r\n", "NEW\x1A", 5, "OLD\r\nNEW", "OLD\r\nNEW\r\n"},
+      {"an empty list", "", "", 0, "", ""},
   };
   for (const Case& c : cases) {
     host.files.Remove(In("files.bbs"));
     if (c.list) host.files.AddFile(In("files.bbs"), *c.list);
-    EXPECT_EQ(CheckFilesBbsWritable(), c.next_entry) << c.what;
+    CheckedList list;
+    CheckFilesBbsWritable(&list);
+    EXPECT_EQ(list.next_entry(), c.next_entry) << c.what;
     EXPECT_EQ(host.files.Exists(In("files.bbs")), c.list.has_value()) << c.what;
     if (c.list) {
       EXPECT_EQ(Bbs(), *c.list) << c.what;
+      if (!c.written_between.empty()) {
+        host.files.AddFile(In("files.bbs"), *c.list + c.written_between);
+      }
     }
+    const std::uint64_t began = AppendEntry("NEWS.TXT", entry, &list);
+    EXPECT_EQ(Bbs(), c.listed + entry) << c.what;
+    EXPECT_EQ(began, c.kept.size()) << c.what;
+    CutFilesBbs(began, &list);
+    EXPECT_EQ(Bbs(), c.kept) << c.what;
   }
-  host.files.SetReadOnly(In("files.bbs"), true);
-  EXPECT_THROW(CheckFilesBbsWritable(), platform::DirectoryLeft);
+  // Made read-only after the check, the list takes no entry and no cut
+  // through the open it was checked by, as a fresh open for writing would
+  // take none.
+  host.files.AddFile(In("files.bbs"), "OLD\r\n");
+  {
+    CheckedList list;
+    CheckFilesBbsWritable(&list);
+    host.files.SetReadOnly(In("files.bbs"), true);
+    EXPECT_THROW(AppendEntry("NEWS.TXT", entry, &list), platform::DirectoryLeft);
+  }
+  host.files.SetReadOnly(In("files.bbs"), false);
+  {
+    CheckedList list;
+    CheckFilesBbsWritable(&list);
+    const std::uint64_t began = AppendEntry("NEWS.TXT", entry, &list);
+    host.files.SetReadOnly(In("files.bbs"), true);
+    EXPECT_EQ(fakes::ExitCodeOf([&] { CutFilesBbs(began, &list); }), platform::kDosAccessDenied);
+    EXPECT_EQ(Bbs(), "OLD\r\n" + entry);
+  }
+  CheckedList list;
+  EXPECT_THROW(CheckFilesBbsWritable(&list), platform::DirectoryLeft);
 }
 
 TEST_F(FilesBbsTest, TwoCallsAppendTwoEntries) {

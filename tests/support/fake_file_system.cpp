@@ -472,6 +472,13 @@ int FakeFileSystem::Size(FileHandle handle, std::uint64_t* size) {
   return kDosOk;
 }
 
+int FakeFileSystem::SizeAndReadOnly(FileHandle handle, std::uint64_t* size, bool* read_only) {
+  if (const int err = Size(handle, size)) return err;
+  const Node* node = Find(Handle(handle)->path);
+  *read_only = node != nullptr && node->read_only;
+  return kDosOk;
+}
+
 int FakeFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
   if (const int fault = CallFails(Call::kTruncate)) return fault;
   OpenFile* file = Handle(handle);

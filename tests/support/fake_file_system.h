@@ -122,6 +122,7 @@ class FakeFileSystem : public platform::FileSystem {
   int Write(platform::FileHandle handle, std::string_view data) override;
   int Seek(platform::FileHandle handle, std::uint64_t offset) override;
   int Size(platform::FileHandle handle, std::uint64_t* size) override;
+  int SizeAndReadOnly(platform::FileHandle handle, std::uint64_t* size, bool* read_only) override;
   int Truncate(platform::FileHandle handle, std::uint64_t size) override;
   int Close(platform::FileHandle handle) override;
   int Sync(platform::FileHandle handle) override;
