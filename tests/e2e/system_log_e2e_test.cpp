@@ -74,8 +74,16 @@ void LayOutAKeptFile(const TestHome& t) {
   WriteFile(t.root() / "IN" / "NEWS.HDR", Header("NEWS.TXT"));
 }
 
-// A received ARJ whose back end hangs: ended by the time limit, kept, exit 7.
+// A received ARJ whose back end hangs: ended by the program's time limit,
+// kept, exit 7. The kit's own limit on the back end, taken from the same
+// setting, would end it too, and a few milliseconds after the program's on
+// an idle machine; on a loaded one it may come first. Its archiver gets a
+// longer one (a wrapper sets it), so that the program's limit is the one
+// that ends it.
 void LayOutAHungBackEnd(const TestHome& t) {
+  WriteFile(t.root() / "kit" / "arj", std::string("#!/bin/sh\nKALVREX_CHILD_TIMEOUT=60 exec '") +
+                                          KALVREX_KIT_DIR + "/arj' \"$@\"\n");
+  fs::permissions(t.root() / "kit" / "arj", fs::perms::owner_all);
   WriteFile(t.home() / "kalvrex.cfg", kConfig);
   const fs::path make = t.Dir("make");
   WriteFile(make / "UTIL.COM", "util");
@@ -100,7 +108,8 @@ TEST(SystemLogE2e, EveryLogLineButTheRulesReachesTheSystemLogInUtf8WithItsLevel)
        {"Файл NEWS.TXT оставлен: архив NEWS.RAR его не содержит."}},
       {"a back end ended by the time limit",
        LayOutAHungBackEnd,
-       {{"KALVREX_CHILD_TIMEOUT", "1"}, {"KALVREX_PATH", KALVREX_KIT_DIR}},
+       // "kit": the directory of the wrapped archiver that LayOutAHungBackEnd makes.
+       {{"KALVREX_CHILD_TIMEOUT", "1"}, {"KALVREX_PATH", "kit"}},
        {"Команда arj прервана: работала дольше 1 сек.",
         "Файл UTIL.ARJ оставлен: архиватор вернул код 143."}},
   };
@@ -111,6 +120,7 @@ TEST(SystemLogE2e, EveryLogLineButTheRulesReachesTheSystemLogInUtf8WithItsLevel)
     const fs::path socket = t.root() / "syslog.sock";
     SyslogDaemon daemon(socket);
     std::map<std::string, std::string> env = c.env;
+    if (env["KALVREX_PATH"] == "kit") env["KALVREX_PATH"] = (t.root() / "kit").string();
     env["KALVREX_SYSLOG"] = "1";
     env["KALVREX_SYSLOG_SOCKET"] = socket.string();
     env["PATH"] = (t.root() / "tools").string() + ":/usr/bin:/bin";
