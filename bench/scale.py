@@ -333,6 +333,8 @@ def main():
     results = []
     for make in INPUTS:
         for kit in (False, True):
+            if ("kit" if kit else "no-op") not in MODES:
+                continue
             for scale in SIZES:
                 run_input(make, scale, kit, results)
     walls = {(r[0], r[1], r[2]): r for r in results}
@@ -361,9 +363,11 @@ def main():
 
 
 # SCALE_ONLY: some of inbox,areas,saved,saved-few,zip (default all), to rerun a part;
-# SCALE_SIZES: 1, 2 or 1,2 (the default): N, 2N or both.
+# SCALE_SIZES: 1, 2 or 1,2 (the default): N, 2N or both; SCALE_MODES: no-op, kit or
+# no-op,kit (the default): the children.
 ONLY = os.environ.get("SCALE_ONLY", "inbox,areas,saved,saved-few,zip").split(",")
 SIZES = [int(size) for size in os.environ.get("SCALE_SIZES", "1,2").split(",")]
+MODES = os.environ.get("SCALE_MODES", "no-op,kit").split(",")
 INPUTS = [make for make in (inbox, areas, saved, saved_few) if NAMES[make] in ONLY]
 WITH_ZIP = "zip" in ONLY
 
