@@ -66,6 +66,13 @@ sigset_t EndingSet() {
   return set;
 }
 
+sigset_t ChildEndSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGCHLD);
+  return set;
+}
+
 // Only calls a handler may make. The ending signals are blocked while this
 // runs, so the raise at the end takes effect once they are not, with the
 // default action: the program dies of the signal, as without the handler.
@@ -109,9 +116,7 @@ bool IsIgnored(const struct sigaction& action) {
 EndingSignals::EndingSignals(std::chrono::milliseconds grace, ScratchList* scratch)
     : grace_before_ms_(handler_state.grace_ms.exchange(static_cast<int>(grace.count()))),
       scratch_before_(handler_state.scratch.exchange(scratch)) {
-  sigset_t child_end;
-  sigemptyset(&child_end);
-  sigaddset(&child_end, SIGCHLD);
+  const sigset_t child_end = ChildEndSet();
   ::pthread_sigmask(SIG_BLOCK, &child_end, &mask_before_);
   queued_before_ = handler_state.child_ends_queued.exchange(true);
   struct sigaction action {};
@@ -131,9 +136,7 @@ EndingSignals::~EndingSignals() {
   }
   handler_state.child_ends_queued.store(queued_before_);
   if (sigismember(&mask_before_, SIGCHLD) == 0) {
-    sigset_t child_end;
-    sigemptyset(&child_end);
-    sigaddset(&child_end, SIGCHLD);
+    const sigset_t child_end = ChildEndSet();
     ::pthread_sigmask(SIG_UNBLOCK, &child_end, nullptr);
   }
   handler_state.scratch.store(scratch_before_);

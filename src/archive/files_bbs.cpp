@@ -8,7 +8,6 @@
 #include "dos/dos_file.h"
 #include "dos/text_file.h"
 #include "platform/dos_error.h"
-#include "platform/host.h"
 #include "platform/run_stop.h"
 #include "run/run_log.h"
 #include "run/settings.h"
@@ -156,16 +155,10 @@ void CheckFilesBbsWritable(CheckedList* list) {
 
 void CutFilesBbs(std::uint64_t length, CheckedList* list) {
   constexpr std::string_view kCut = "CutFilesBbs";
-  if (list != nullptr && list->appended && list->later.file.handle != platform::kNoFile) {
-    // Made read-only since, it is cut as an open for writing finds it.
-    std::uint64_t size = 0;
-    bool read_only = false;
-    const platform::FileHandle held = list->later.file.handle;
-    platform::StopOnError(platform::HostFiles().SizeAndReadOnly(held, &size, &read_only), kCut);
-    if (!read_only) {
-      platform::StopOnError(platform::HostFiles().Truncate(held, length), kCut);
-      return;
-    }
+  if (list != nullptr && list->appended) {
+    bool cut = false;
+    platform::StopOnError(dos::CutLaterAppend(&list->later, length, &cut), kCut);
+    if (cut) return;
   }
   platform::StopOnError(dos::CutTextFile("files.bbs", length), kCut);
 }

@@ -179,10 +179,14 @@ int AppendHostText(const std::string& host_path, std::optional<std::uint64_t> ow
   return PositionOpenedForAppend(&file, end);
 }
 
-int OpenForLaterAppend(std::string_view dos_name, LaterAppend* later) {
+namespace {
+
+// Where an append would start, told through an open of the given mode and
+// left open in later->file.
+int TellAppend(std::string_view dos_name, platform::OpenMode mode, LaterAppend* later) {
   *later = LaterAppend{};
   TextFile& file = later->file;
-  const int open_err = OpenDosFile(dos_name, platform::OpenMode::kReadWrite, &file.handle);
+  const int open_err = OpenDosFile(dos_name, mode, &file.handle);
   if (open_err == platform::kDosFileNotFound) return platform::kDosOk;
   if (open_err != platform::kDosOk) return open_err;
   int err = platform::HostFiles().SeekBeforeEnd(file.handle, kAppendTail, &later->size);
@@ -192,6 +196,12 @@ int OpenForLaterAppend(std::string_view dos_name, LaterAppend* later) {
   }
   if (err != platform::kDosOk) CloseText(file);
   return err;
+}
+
+}  // namespace
+
+int OpenForLaterAppend(std::string_view dos_name, LaterAppend* later) {
+  return TellAppend(dos_name, platform::OpenMode::kReadWrite, later);
 }
 
 int ReadyLaterAppend(LaterAppend* later, bool* ready) {
@@ -223,6 +233,20 @@ int ReadyLaterAppend(LaterAppend* later, bool* ready) {
     file.append_at_line_start = *later->line_start;
   }
   *ready = true;
+  return platform::kDosOk;
+}
+
+int CutLaterAppend(LaterAppend* later, std::uint64_t length, bool* cut) {
+  *cut = false;
+  if (later->file.handle == platform::kNoFile) return platform::kDosOk;
+  std::uint64_t now = 0;
+  bool read_only = false;
+  if (const int err = platform::HostFiles().SizeAndReadOnly(later->file.handle, &now, &read_only))
+    return err;
+  if (read_only) return platform::kDosOk;  // a fresh open for writing reports it
+  // Nothing is written through it after the cut, so its position stays.
+  if (const int err = platform::HostFiles().Truncate(later->file.handle, length)) return err;
+  *cut = true;
   return platform::kDosOk;
 }
 
@@ -317,18 +341,10 @@ int CutTextFile(std::string_view dos_name, std::uint64_t length) {
 }
 
 int AppendLength(std::string_view dos_name, std::uint64_t* length) {
-  *length = 0;
-  platform::FileHandle handle = platform::kNoFile;
-  const int open_err = OpenDosFile(dos_name, platform::OpenMode::kRead, &handle);
-  if (open_err == platform::kDosFileNotFound) return platform::kDosOk;
-  if (open_err != platform::kDosOk) return open_err;
-  std::uint64_t size = 0;
-  bool read_all = false;
-  int err = platform::HostFiles().SeekBeforeEnd(handle, kAppendTail, &size);
-  if (err == platform::kDosOk) {
-    err = ClosingMarkAt(handle, size - std::min(size, kAppendTail), size, length, &read_all);
-  }
-  const int close_err = platform::HostFiles().Close(handle);
+  LaterAppend told;
+  const int err = TellAppend(dos_name, platform::OpenMode::kRead, &told);
+  *length = told.at;
+  const int close_err = CloseText(told.file);
   return err != platform::kDosOk ? err : close_err;
 }
 

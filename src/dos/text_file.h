@@ -75,6 +75,10 @@ int OpenForLaterAppend(std::string_view dos_name, LaterAppend* later);
 // caller then appends through an open of its own, which sees the change.
 // On error the file is closed.
 int ReadyLaterAppend(LaterAppend* later, bool* ready);
+// Cuts back to length what was appended through later->file. *cut false
+// when nothing is held, or the file has been made read-only since: the
+// caller then cuts through an open of its own, which reports that.
+int CutLaterAppend(LaterAppend* later, std::uint64_t length, bool* cut);
 
 // Reads the next line, at most capacity characters of it. 104 when the file
 // is not open for input. At the end of the text the line is empty.
