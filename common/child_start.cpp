@@ -57,6 +57,28 @@ void ChildAttributes(posix_spawnattr_t* attr) {
                            POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
 }
 
+enum class StandardOutput { kInherited, kNull };
+
+// Standard input from the null device, and standard output too when asked.
+void AddStandardFiles(posix_spawn_file_actions_t* actions, bool stdout_null) {
+  posix_spawn_file_actions_addopen(actions, 0, "/dev/null", O_RDONLY, 0);
+  if (stdout_null) posix_spawn_file_actions_addopen(actions, 1, "/dev/null", O_WRONLY, 0);
+}
+
+// The file actions of the usual children, built once: each action added
+// asks the system for the descriptor limit.
+const posix_spawn_file_actions_t& FixedActions(StandardOutput out) {
+  const auto built = [](bool stdout_null) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    AddStandardFiles(&actions, stdout_null);
+    return actions;
+  };
+  static const posix_spawn_file_actions_t inherited = built(false);
+  static const posix_spawn_file_actions_t null_output = built(true);
+  return out == StandardOutput::kNull ? null_output : inherited;
+}
+
 constexpr int kDefaultTimeoutSeconds = 3600;
 
 using Clock = std::chrono::steady_clock;
@@ -177,13 +199,18 @@ int StartChild(const ChildStart& child, int* start_errno) {
   args.push_back(nullptr);
 
   SpawnSetup spawn;
-  posix_spawn_file_actions_addopen(&spawn.actions, 0, "/dev/null", O_RDONLY, 0);
-  if (child.stdout_null) {
-    posix_spawn_file_actions_addopen(&spawn.actions, 1, "/dev/null", O_WRONLY, 0);
-  } else if (child.stdout_fd >= 0) {
-    posix_spawn_file_actions_adddup2(&spawn.actions, child.stdout_fd, 1);
+  const posix_spawn_file_actions_t* actions = &spawn.actions;
+  if (child.stdout_fd < 0 && child.cwd.empty()) {
+    actions = &FixedActions(child.stdout_null ? StandardOutput::kNull : StandardOutput::kInherited);
+  } else {
+    AddStandardFiles(&spawn.actions, child.stdout_null);
+    if (child.stdout_fd >= 0 && !child.stdout_null) {
+      posix_spawn_file_actions_adddup2(&spawn.actions, child.stdout_fd, 1);
+    }
+    if (!child.cwd.empty()) {
+      posix_spawn_file_actions_addchdir_np(&spawn.actions, child.cwd.c_str());
+    }
   }
-  if (!child.cwd.empty()) posix_spawn_file_actions_addchdir_np(&spawn.actions, child.cwd.c_str());
   ChildAttributes(&spawn.attr);
 
   std::fflush(nullptr);  // what the parent wrote comes before the child's output
@@ -192,7 +219,7 @@ int StartChild(const ChildStart& child, int* start_errno) {
   // leave the new group running.
   const EndingSignalsDeferred deferred;
   const int err =
-      ::posix_spawn(&pid, child.path.c_str(), &spawn.actions, &spawn.attr, args.data(), environ);
+      ::posix_spawn(&pid, child.path.c_str(), actions, &spawn.attr, args.data(), environ);
   *start_errno = err;
   if (err != 0) return -1;
   WatchChildGroup(pid);

@@ -11,5 +11,8 @@ std::string DirectoryPart(std::string_view path);
 std::string FileNamePart(std::string_view path);
 // dir + '/' + name, with no doubled '/'.
 std::string JoinHostPath(std::string_view dir, std::string_view name);
+// Absolute, without "." or ".." or an empty name on the way, and without a
+// final '/' unless it is the root: a name the host resolves as it reads.
+bool IsPlainAbsolute(std::string_view path);
 
 }  // namespace kalvrex::common

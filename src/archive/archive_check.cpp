@@ -212,19 +212,19 @@ void FileSum::Add(std::string_view bytes) {
 std::optional<FileSum> SumOfFile(std::string_view file_name, FileHandle open_file) {
   OpenFile opened;
   FileHandle file = open_file;
-  if (file != platform::kNoFile) {
-    if (platform::HostFiles().Seek(file, 0) != 0) return std::nullopt;
-  } else if (dos::OpenDosFile(WithoutTrailingBlanks(file_name), platform::OpenMode::kRead,
-                              &opened.handle) != 0) {
-    return std::nullopt;
-  } else {
+  if (file == platform::kNoFile) {
+    if (dos::OpenDosFile(WithoutTrailingBlanks(file_name), platform::OpenMode::kRead,
+                         &opened.handle) != 0) {
+      return std::nullopt;
+    }
     file = opened.handle;
   }
+  // Read by offset: a handle held open elsewhere may be at any position.
   FileSum sum;
   std::array<char, kBlock> block;
   for (;;) {
     std::size_t got = 0;
-    if (platform::HostFiles().Read(file, block.data(), block.size(), &got) != 0) {
+    if (platform::HostFiles().ReadAt(file, sum.size, block.data(), block.size(), &got) != 0) {
       return std::nullopt;
     }
     if (got == 0) return sum;

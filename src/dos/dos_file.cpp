@@ -23,6 +23,17 @@ int OpenDosFile(std::string_view dos_name, platform::OpenMode mode, platform::Fi
   return open(path);
 }
 
+int OpenSizedDosFile(std::string_view dos_name, platform::OpenMode mode,
+                     platform::FileHandle* handle, std::uint64_t* size) {
+  *handle = platform::kNoFile;
+  *size = 0;
+  return OnExistingFile(dos_name, [&](const std::string& path) {
+    const int error = platform::HostFiles().OpenSized(path, mode, handle, size);
+    if (error != 0) *handle = platform::kNoFile;
+    return error;
+  });
+}
+
 int EraseDosFile(std::string_view dos_name) {
   return OnExistingFile(dos_name,
                         [](const std::string& path) { return platform::HostFiles().Remove(path); });

@@ -2,6 +2,7 @@
 // Opening and erasing a file by its DOS name, relative to the current
 // directory, with the DOS error of the failure: 2 for a missing file, 3 for a
 // missing directory on the way.
+#include <cstdint>
 #include <string_view>
 
 #include "platform/file_system.h"
@@ -11,6 +12,9 @@ namespace kalvrex::dos {
 // kCreate makes a new name as written, or reuses the entry that matches it
 // without regard to case; the other modes need the file to exist.
 int OpenDosFile(std::string_view dos_name, platform::OpenMode mode, platform::FileHandle* handle);
+// An existing file (kRead or kReadWrite), and its size as the open saw it.
+int OpenSizedDosFile(std::string_view dos_name, platform::OpenMode mode,
+                     platform::FileHandle* handle, std::uint64_t* size);
 int EraseDosFile(std::string_view dos_name);
 // True when DOS_NAME finds (case-blind) a regular file, not a directory, a
 // FIFO or a device; its host path then goes to host_path.

@@ -33,15 +33,17 @@ class RunLocks {
   void LockWorkDir(std::string_view dos_path);
   // The same for a directory already found on the host; shown_as (CP866)
   // names it on the console. Once the lock is held, the first time in the
-  // run, the scratch a killed kit program left there is removed.
-  void LockHostWorkDir(std::string host_path, std::string_view shown_as);
+  // run, the scratch a killed kit program left there is removed. The lock's
+  // error, 0 when it is held (a refusal leaves the directory unlocked).
+  int LockHostWorkDir(std::string host_path, std::string_view shown_as);
 
  private:
   struct HeldLock {
     std::string path;  // host path; empty: none
     platform::FileHandle handle = platform::kNoFile;
   };
-  void Take(HeldLock& lock, const std::string& host_path, std::string_view shown_as);
+  enum class Target { kFile, kDir };
+  int Take(HeldLock& lock, const std::string& host_path, std::string_view shown_as, Target target);
   static void Release(HeldLock& lock);
 
   std::string waiting_line_;

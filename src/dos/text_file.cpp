@@ -186,13 +186,15 @@ namespace {
 int TellAppend(std::string_view dos_name, platform::OpenMode mode, LaterAppend* later) {
   *later = LaterAppend{};
   TextFile& file = later->file;
-  const int open_err = OpenDosFile(dos_name, mode, &file.handle);
+  const int open_err = OpenSizedDosFile(dos_name, mode, &file.handle, &later->size);
   if (open_err == platform::kDosFileNotFound) return platform::kDosOk;
   if (open_err != platform::kDosOk) return open_err;
-  int err = platform::HostFiles().SeekBeforeEnd(file.handle, kAppendTail, &later->size);
+  // Just opened, an empty file is at its end already.
+  const std::uint64_t tail = later->size - std::min(later->size, kAppendTail);
+  int err = later->size == 0 ? platform::kDosOk : platform::HostFiles().Seek(file.handle, tail);
   if (err == platform::kDosOk) {
-    err = ClosingMarkAt(file.handle, later->size - std::min(later->size, kAppendTail), later->size,
-                        &later->at, &later->at_size, &later->line_start);
+    err = ClosingMarkAt(file.handle, tail, later->size, &later->at, &later->at_size,
+                        &later->line_start);
   }
   if (err != platform::kDosOk) CloseText(file);
   return err;

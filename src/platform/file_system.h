@@ -95,11 +95,30 @@ class FileSystem {
 
   // Opening a read-only file for writing, or a directory at all, fails with 5.
   virtual int Open(const std::string& path, OpenMode mode, FileHandle* handle) = 0;
+  // Open, and the size of what it opened.
+  virtual int OpenSized(const std::string& path, OpenMode mode, FileHandle* handle,
+                        std::uint64_t* size) {
+    *size = 0;
+    if (const int err = Open(path, mode, handle)) return err;
+    const int err = Size(*handle, size);
+    if (err != 0) {
+      Close(*handle);
+      *handle = kNoFile;
+    }
+    return err;
+  }
   // *got is 0 at the end of the file.
   virtual int Read(FileHandle handle, char* buffer, std::size_t size, std::size_t* got) = 0;
   // Writes all of data or fails (101 on a full disk).
   virtual int Write(FileHandle handle, std::string_view data) = 0;
   virtual int Seek(FileHandle handle, std::uint64_t offset) = 0;
+  // Read from offset; where the file is positioned afterwards is unsaid.
+  virtual int ReadAt(FileHandle handle, std::uint64_t offset, char* buffer, std::size_t size,
+                     std::size_t* got) {
+    *got = 0;
+    if (const int err = Seek(handle, offset)) return err;
+    return Read(handle, buffer, size, got);
+  }
   virtual int Size(FileHandle handle, std::uint64_t* size) = 0;
   // The size, and whether the file is read-only now: a file held open
   // since before its read-only bit was set takes no more writes, as an
@@ -191,6 +210,9 @@ class FileSystem {
   // children never inherit it. wait false: a lock held elsewhere fails at
   // once with 33.
   virtual int Lock(const std::string& path, bool wait, FileHandle* lock) = 0;
+  // The same on a directory that is there (a link to one is followed);
+  // nothing is made: a missing one, or a file, fails as the open does.
+  virtual int LockDir(const std::string& path, bool wait, FileHandle* lock) = 0;
   virtual int Unlock(FileHandle lock) = 0;
 };
 

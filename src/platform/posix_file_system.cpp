@@ -78,7 +78,7 @@ int OpenExisting(const std::string& path, bool empty_it, FileHandle* handle, int
 // such as /dev/zero under a header's name would hang the run. O_NONBLOCK
 // keeps the open of a FIFO from waiting for a writer; on the regular file
 // that is read it has no effect, so it is left set.
-int OpenForReading(const std::string& path, FileHandle* handle) {
+int OpenForReading(const std::string& path, FileHandle* handle, struct stat* opened = nullptr) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return ErrorFor(path);
   struct stat st;
@@ -86,6 +86,7 @@ int OpenForReading(const std::string& path, FileHandle* handle) {
     ::close(fd);
     return kDosAccessDenied;
   }
+  if (opened != nullptr) *opened = st;
   *handle = fd;
   return kDosOk;
 }
@@ -252,10 +253,40 @@ int PosixFileSystem::Open(const std::string& path, OpenMode mode, FileHandle* ha
   return kDosAccessDenied;
 }
 
+int PosixFileSystem::OpenSized(const std::string& path, OpenMode mode, FileHandle* handle,
+                               std::uint64_t* size) {
+  *handle = kNoFile;
+  *size = 0;
+  struct stat st {};
+  int err = kDosAccessDenied;
+  if (mode == OpenMode::kRead) {
+    err = OpenForReading(path, handle, &st);
+  } else if (mode == OpenMode::kReadWrite) {
+    err = OpenExisting(path, false, handle, 0, &st);
+  } else {
+    return FileSystem::OpenSized(path, mode, handle, size);
+  }
+  if (err == kDosOk) *size = static_cast<std::uint64_t>(st.st_size);
+  return err;
+}
+
 int PosixFileSystem::Read(FileHandle handle, char* buffer, std::size_t size, std::size_t* got) {
   *got = 0;
   for (;;) {
     const ssize_t n = ::read(handle, buffer, size);
+    if (n >= 0) {
+      *got = static_cast<std::size_t>(n);
+      return kDosOk;
+    }
+    if (errno != EINTR) return LastError();
+  }
+}
+
+int PosixFileSystem::ReadAt(FileHandle handle, std::uint64_t offset, char* buffer, std::size_t size,
+                            std::size_t* got) {
+  *got = 0;
+  for (;;) {
+    const ssize_t n = ::pread(handle, buffer, size, static_cast<off_t>(offset));
     if (n >= 0) {
       *got = static_cast<std::size_t>(n);
       return kDosOk;
@@ -408,7 +439,13 @@ int PosixFileSystem::RemoveScratch(const std::string& path) {
 
 int PosixFileSystem::ChangeDir(const std::string& path) {
   if (::chdir(path.c_str()) != 0) return ErrorFor(path);
-  cwd_.reset();
+  // A plain absolute path is the directory's name as the caller knows it,
+  // as a shell's PWD is; any other is asked for when it is needed.
+  if (common::IsPlainAbsolute(path)) {
+    cwd_ = path;
+  } else {
+    cwd_.reset();
+  }
   return kDosOk;
 }
 
@@ -418,11 +455,21 @@ std::string PosixFileSystem::CurrentDir() {
 }
 
 int PosixFileSystem::Lock(const std::string& path, bool wait, FileHandle* lock) {
+  int fd = -1;
+  if (const int err = OpenToLock(path, &fd)) return err;
+  return LockOpened(fd, path, wait, lock);
+}
+
+int PosixFileSystem::LockDir(const std::string& path, bool wait, FileHandle* lock) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
+  if (fd < 0) return ErrorFor(path);
+  return LockOpened(fd, path, wait, lock);
+}
+
+int PosixFileSystem::LockOpened(int fd, const std::string& path, bool wait, FileHandle* lock) {
   // flock, not fcntl: a directory can only be opened for reading, and a
   // lock of the open file description is not lost when another descriptor
   // of the same file closes.
-  int fd = -1;
-  if (const int err = OpenToLock(path, &fd)) return err;
   int locked;
   while ((locked = ::flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB))) != 0 && errno == EINTR) {
   }

@@ -29,7 +29,13 @@ class PosixFileSystem : public FileSystem {
   int MakeDir(const std::string& path) override;
 
   int Open(const std::string& path, OpenMode mode, FileHandle* handle) override;
+  // The size from the look the open takes anyway.
+  int OpenSized(const std::string& path, OpenMode mode, FileHandle* handle,
+                std::uint64_t* size) override;
   int Read(FileHandle handle, char* buffer, std::size_t size, std::size_t* got) override;
+  // One pread, which leaves the position alone.
+  int ReadAt(FileHandle handle, std::uint64_t offset, char* buffer, std::size_t size,
+             std::size_t* got) override;
   int Write(FileHandle handle, std::string_view data) override;
   int Seek(FileHandle handle, std::uint64_t offset) override;
   int Size(FileHandle handle, std::uint64_t* size) override;
@@ -53,9 +59,13 @@ class PosixFileSystem : public FileSystem {
   std::string CurrentDir() override;
 
   int Lock(const std::string& path, bool wait, FileHandle* lock) override;
+  int LockDir(const std::string& path, bool wait, FileHandle* lock) override;
   int Unlock(FileHandle lock) override;
 
  private:
+  // Takes the lock on fd, which it keeps or closes.
+  int LockOpened(int fd, const std::string& path, bool wait, FileHandle* lock);
+
   std::unique_ptr<common::DirWatcher> watcher_;
   common::CaseBlindIndex index_;
   // Asked of the host once per change: relative lookups need it constantly.

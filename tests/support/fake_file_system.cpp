@@ -601,6 +601,21 @@ int FakeFileSystem::Lock(const std::string& path, bool wait, FileHandle* lock) {
   if (const int err = Walk(path, &absolute)) return err;
   if (Find(absolute) == nullptr)
     nodes_[absolute] = Node{false, false, std::make_shared<std::string>()};
+  return LockAt(absolute, wait, lock);
+}
+
+int FakeFileSystem::LockDir(const std::string& path, bool wait, FileHandle* lock) {
+  *lock = kNoFile;
+  if (const int fault = CallFails(Call::kLock)) return fault;
+  std::string absolute;
+  if (const int err = Walk(path, &absolute)) return err;
+  const Node* node = Find(absolute);
+  if (node == nullptr) return kDosFileNotFound;
+  if (!node->is_dir) return kDosPathNotFound;
+  return LockAt(absolute, wait, lock);
+}
+
+int FakeFileSystem::LockAt(const std::string& absolute, bool wait, FileHandle* lock) {
   const auto held = std::find(elsewhere_.begin(), elsewhere_.end(), absolute);
   if (held != elsewhere_.end()) {
     if (!wait) return kDosLockViolation;

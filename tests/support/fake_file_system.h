@@ -143,6 +143,7 @@ class FakeFileSystem : public platform::FileSystem {
   std::string CurrentDir() override;
 
   int Lock(const std::string& path, bool wait, platform::FileHandle* lock) override;
+  int LockDir(const std::string& path, bool wait, platform::FileHandle* lock) override;
   int Unlock(platform::FileHandle lock) override;
 
  private:
@@ -186,6 +187,7 @@ class FakeFileSystem : public platform::FileSystem {
 
   std::string Lexical(const std::string& path) const;
   int Walk(const std::string& path, std::string* absolute) const;
+  int LockAt(const std::string& absolute, bool wait, platform::FileHandle* lock);
   const Node* Find(const std::string& absolute) const;
   std::uint64_t ListingBytes(const std::string& dir) const;
   const WriteFault* PendingWriteFault();
