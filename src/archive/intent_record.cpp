@@ -124,7 +124,7 @@ std::optional<IntentRecord> ReadIntentRecord() {
 void RemoveIntentRecord(bool scratch_too) {
   for (const std::string_view name : {kIntentRecordName, kIntentRecordScratch}) {
     if (name == kIntentRecordScratch && !scratch_too) break;
-    const int error = platform::HostFiles().Remove(OwnPath(name));
+    const int error = platform::HostFiles().RemoveOwn(OwnPath(name));
     if (error != 0 && error != platform::kDosFileNotFound) platform::IoStop(error, kWhere);
   }
 }

@@ -88,7 +88,10 @@ bool PackIntoNewArchive(const DescribedName& file, std::string_view add, const T
     LogKept(file, base, ".RAR уже есть."_cp);
     return false;
   }
-  const std::optional<platform::FileStatus> packed = IdentityOf(file);
+  // The check's look, where there was one: a file changed since is not
+  // the one the walk means to pack.
+  const std::optional<platform::FileStatus> packed =
+      lease != nullptr && lease->checked ? lease->checked : IdentityOf(file);
   return DeletePackedFile(file, base, packed,
                           RunCommand(ComSpec(), NewArchiveCommand(file, add, header)), lease);
 }

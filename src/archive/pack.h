@@ -1,6 +1,7 @@
 #pragma once
 // Packing a described file: a plain file into a new BASE.rar, an archive
 // gets file_id.diz and the header added.
+#include <optional>
 #include <string_view>
 
 #include "platform/file_system.h"
@@ -17,10 +18,13 @@ namespace kalvrex {
 // lease: the read lease the walk holds on the file from its check on; a
 // writer that opened the file meanwhile keeps it, as still being received
 // (logged naming lease->waiting_for; lease->broken set, no exit code owed).
+// checked: the file as its check found it; what is packed must still be
+// that file, unchanged, when the archive is proved.
 struct LeaseAtErase {
   platform::FileHandle lease = platform::kNoFile;
   std::string_view waiting_for;
   bool broken = false;
+  std::optional<platform::FileStatus> checked;
 };
 bool PackWithDescription(Text<100> file, Text<255> header, LeaseAtErase* lease = nullptr);
 bool PackHeaderOnly(Text<100> file, Text<255> header, LeaseAtErase* lease = nullptr);

@@ -39,13 +39,14 @@ int EraseDosFile(std::string_view dos_name) {
                         [](const std::string& path) { return platform::HostFiles().Remove(path); });
 }
 
-bool IsDosFile(std::string_view dos_name, std::string* host_path) {
-  platform::FileStatus status;
+bool IsDosFile(std::string_view dos_name, std::string* host_path, platform::FileStatus* status) {
+  platform::FileStatus seen;
   const int error = OnExistingFile(dos_name, [&](const std::string& path) {
     *host_path = path;
-    return platform::HostFiles().Stat(path, &status);
+    return platform::HostFiles().Stat(path, &seen);
   });
-  return error == platform::kDosOk && !status.is_dir && !status.is_special;
+  if (status != nullptr) *status = seen;
+  return error == platform::kDosOk && !seen.is_dir && !seen.is_special;
 }
 
 int RespellDosFile(std::string_view dos_name, std::string_view name) {

@@ -17,8 +17,10 @@ int OpenSizedDosFile(std::string_view dos_name, platform::OpenMode mode,
                      platform::FileHandle* handle, std::uint64_t* size);
 int EraseDosFile(std::string_view dos_name);
 // True when DOS_NAME finds (case-blind) a regular file, not a directory, a
-// FIFO or a device; its host path then goes to host_path.
-bool IsDosFile(std::string_view dos_name, std::string* host_path);
+// FIFO or a device; its host path then goes to host_path, and what the look
+// saw to *status when asked.
+bool IsDosFile(std::string_view dos_name, std::string* host_path,
+               platform::FileStatus* status = nullptr);
 // Gives the file that DOS_NAME finds (case-blind) the exact spelling NAME
 // (a name in the same directory that differs only in letter case), unless a
 // file of that spelling exists. Case-sensitive readers then find it.

@@ -18,9 +18,7 @@ namespace {
 // being received.
 constexpr std::int64_t kStillReceivingNs = 60'000'000'000;
 
-bool ChangedJustNow(const std::string& path) {
-  platform::FileStatus status;
-  if (platform::HostFiles().Stat(path, &status) != 0) return false;
+bool ChangedJustNow(const platform::FileStatus& status) {
   return platform::HostClock().EpochNanoseconds() - status.modified_ns < kStillReceivingNs;
 }
 
@@ -29,10 +27,12 @@ bool ChangedJustNow(const std::string& path) {
 void HeldLease::Release() {
   if (handle_ != platform::kNoFile) platform::HostFiles().ReleaseLease(handle_);
   handle_ = platform::kNoFile;
+  checked_.reset();
 }
 
 DescribedFile CheckDescribedFile(const DescribedName& name, std::string_view header_name,
-                                 platform::FileHandle* lease) {
+                                 HeldLease* lease) {
+  if (lease != nullptr) lease->Release();
   if (IsRefusedFileName(name.view())) {
     ReportRefusedName(name.view());
     return DescribedFile::kRefused;
@@ -41,19 +41,20 @@ DescribedFile CheckDescribedFile(const DescribedName& name, std::string_view hea
   // archiver reading it would wait for ever.
   const std::string_view shown = WithoutTrailingBlanks(name.view());
   std::string path;
-  if (!dos::IsDosFile(name, &path)) {
+  platform::FileStatus checked;
+  if (!dos::IsDosFile(name, &path, &checked)) {
     LogLine(Cat("Файл "_cp, shown, " не найден: "_cp, header_name, " оставлен."_cp));
     return DescribedFile::kWaiting;
   }
   platform::FileHandle held = platform::kNoFile;
   const platform::FileSystem::Lease state = platform::HostFiles().TakeReadLease(path, &held);
   if (state == platform::FileSystem::Lease::kOtherWriter ||
-      (state == platform::FileSystem::Lease::kNone && ChangedJustNow(path))) {
+      (state == platform::FileSystem::Lease::kNone && ChangedJustNow(checked))) {
     LogLine(Cat("Файл "_cp, shown, " еще принимается: "_cp, header_name, " оставлен."_cp));
     return DescribedFile::kWaiting;
   }
   if (lease != nullptr) {
-    *lease = held;
+    lease->Hold(held, checked);
   } else if (held != platform::kNoFile) {
     platform::HostFiles().ReleaseLease(held);
   }

@@ -38,7 +38,7 @@ void EraseHeader(const std::string& header_name) {
 // A ready file's read lease is held in lease until the header is done.
 std::optional<int> WhyNotProcessed(const Text<100>& file, const std::string& header_name,
                                    HeldLease& lease) {
-  switch (CheckDescribedFile(UsedName(file), header_name, lease.slot())) {
+  switch (CheckDescribedFile(UsedName(file), header_name, &lease)) {
     case DescribedFile::kReady:
       return std::nullopt;
     case DescribedFile::kRefused:
@@ -74,7 +74,7 @@ int ProcessHeader(const std::string& header_name) {
     intent.Write(IntentFor(header_name, file, bbs_length, "", lease.handle()));
   }
   bool packed = true;
-  LeaseAtErase at_erase{lease.handle(), header_name};
+  LeaseAtErase at_erase = lease.AtErase(header_name);
   const ArchiveDescription own = UseArchiveDescription(file);
   if (own.result != 0 || IsYes(Settings.OverwriteDIZ)) {
     const Text<100> checked = file;
@@ -87,7 +87,7 @@ int ProcessHeader(const std::string& header_name) {
         return intent.Done(*end);
       }
     }
-    at_erase.lease = lease.handle();  // the lease of the name the description gave
+    at_erase = lease.AtErase(header_name);  // the lease of the name the description gave
     // The entry is settled before the file may go: a rerun after a kill
     // lists these very bytes.
     const std::optional<std::string> entry = EntryFromWrittenDescription(file, written);

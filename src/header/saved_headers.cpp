@@ -84,11 +84,11 @@ std::string WriteRecordDescription(const SavedWalk& walk) {
 // file could not be packed has its entry taken back.
 void HandleRoutedRecord(SavedWalk& walk) {
   HeldLease lease;
-  if (CheckDescribedFile(UsedName(walk.file_name), walk.saved_name, lease.slot()) !=
+  if (CheckDescribedFile(UsedName(walk.file_name), walk.saved_name, &lease) !=
       DescribedFile::kReady) {
     return;
   }
-  LeaseAtErase at_erase{lease.handle(), walk.saved_name.view()};
+  LeaseAtErase at_erase = lease.AtErase(walk.saved_name.view());
   // A list that cannot be written leaves the area before anything is.
   CheckedList list;
   CheckFilesBbsWritable(&list);

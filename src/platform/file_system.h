@@ -191,6 +191,9 @@ class FileSystem {
   // opening for writing, a name that is a symbolic link: nothing is ever
   // written through a link that a stranger may have put in a directory.
   virtual int Remove(const std::string& path) = 0;
+  // A file of the program's own making, erased in one step whatever its
+  // read-only bit; a link goes itself, a directory is refused with 5.
+  virtual int RemoveOwn(const std::string& path) = 0;
   virtual int Rename(const std::string& from, const std::string& to) = 0;
   // Scratch that a helper program made and did not live to remove: a
   // regular file, or a directory with all it holds, goes whatever its

@@ -424,6 +424,11 @@ int PosixFileSystem::Remove(const std::string& path) {
   return ::unlink(path.c_str()) == 0 ? kDosOk : ErrorFor(path);
 }
 
+int PosixFileSystem::RemoveOwn(const std::string& path) {
+  if (::unlink(path.c_str()) == 0) return kDosOk;
+  return errno == EISDIR || errno == EPERM ? kDosAccessDenied : ErrorFor(path);
+}
+
 int PosixFileSystem::Rename(const std::string& from, const std::string& to) {
   // The host's rename: an existing target is replaced in one step.
   return ::rename(from.c_str(), to.c_str()) == 0 ? kDosOk : ErrorFor(from);

@@ -52,6 +52,7 @@ class PosixFileSystem : public FileSystem {
   bool LeaseBroken(FileHandle lease) override;
   void ReleaseLease(FileHandle lease) override;
   int Remove(const std::string& path) override;
+  int RemoveOwn(const std::string& path) override;
   int Rename(const std::string& from, const std::string& to) override;
   int RemoveScratch(const std::string& path) override;
 

@@ -238,6 +238,28 @@ TEST_F(PackTest, AFileOrArchiveReplacedMeanwhileIsNeverErased) {
   }
 }
 
+// The file the walk checked is the one packed: a copy renamed into place
+// after the check, with the archive holding that copy, is kept all the same.
+TEST_F(PackTest, AFileReplacedAfterItsCheckIsKept) {
+  const std::string news = "news of the week\r\n";
+  host.files.AddFile(In("NEWS.TXT"), "the copy checked\r\n");
+  platform::FileStatus checked;
+  ASSERT_EQ(host.files.Stat(In("NEWS.TXT"), &checked), 0);
+  host.files.AddFile(In("NEWS.NEW"), news);
+  ASSERT_EQ(host.files.Rename(In("NEWS.NEW"), In("NEWS.TXT")), 0);
+  ArchiverLeaves("NEWS.rar", MakeArchive({{"NEWS.TXT", news}}), 0);
+  LeaseAtErase at_erase{platform::kNoFile, "NEWS.HDR", false, checked};
+  EXPECT_FALSE(PackWithDescription("NEWS.TXT", "NEWS.HDR", &at_erase));
+  EXPECT_EQ(host.files.Contents(In("NEWS.TXT")), news);
+  EXPECT_EQ(LogLines().back(), Kept("NEWS.TXT", "NEWS"));
+  // Unchanged since its check, it goes.
+  ASSERT_EQ(host.files.Stat(In("NEWS.TXT"), &checked), 0);
+  host.files.Remove(In("NEWS.rar"));
+  at_erase.checked = checked;
+  EXPECT_TRUE(PackWithDescription("NEWS.TXT", "NEWS.HDR", &at_erase));
+  EXPECT_FALSE(host.files.Exists(In("NEWS.TXT")));
+}
+
 // The host failing the check's reads keeps the file: a check that could not
 // read the archive proves nothing. (A single failed open or read is tried
 // again by the check; here every one fails, and the log's own read of its

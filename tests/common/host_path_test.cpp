@@ -11,11 +11,20 @@ TEST(HostPathTest, TellsAPlainAbsolutePath) {
     bool plain;
   };
   const Case cases[] = {
-      {"/", true},           {"/srv", true},          {"/srv/fido/files", true},
-      {"", false},           {"srv/fido", false},     {"/srv/", false},
-      {"//srv", false},      {"/srv//fido", false},   {"/srv/./fido", false},
-      {"/srv/../fido", false}, {"/srv/..", false},    {"/srv/.", false},
-      {"/srv/..x", true},    {"/srv/.hidden", true},
+      {"/", true},
+      {"/srv", true},
+      {"/srv/fido/files", true},
+      {"", false},
+      {"srv/fido", false},
+      {"/srv/", false},
+      {"//srv", false},
+      {"/srv//fido", false},
+      {"/srv/./fido", false},
+      {"/srv/../fido", false},
+      {"/srv/..", false},
+      {"/srv/.", false},
+      {"/srv/..x", true},
+      {"/srv/.hidden", true},
   };
   for (const Case& c : cases) EXPECT_EQ(IsPlainAbsolute(c.path), c.plain) << c.path;
 }

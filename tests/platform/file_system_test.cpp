@@ -211,6 +211,18 @@ TEST_P(FileSystemTest, RemoveAndRename) {
   EXPECT_EQ(fs().Remove(At("old")), kDosFileNotFound);
   ASSERT_EQ(fs().MakeDir(At("dir")), 0);
   EXPECT_EQ(fs().Remove(At("dir")), kDosAccessDenied);
+  EXPECT_EQ(fs().RemoveOwn(At("dir")), kDosAccessDenied);
+}
+
+// The program's own file goes even when read-only, which Remove refuses.
+TEST_P(FileSystemTest, RemoveOwnTakesAReadOnlyFile) {
+  Put("own", "record");
+  disk_->MakeReadOnly(At("own"));
+  EXPECT_EQ(fs().Remove(At("own")), kDosAccessDenied);
+  EXPECT_EQ(fs().RemoveOwn(At("own")), 0);
+  EXPECT_EQ(Get("own"), "<none>");
+  EXPECT_EQ(fs().RemoveOwn(At("own")), kDosFileNotFound);
+  EXPECT_EQ(fs().RemoveOwn(At("none/own")), kDosPathNotFound);
 }
 
 // Scratch goes whatever its read-only bits, a directory with its tree.

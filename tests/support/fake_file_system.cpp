@@ -513,13 +513,17 @@ int FakeFileSystem::SyncDir(const std::string& path) {
   return kDosOk;
 }
 
-int FakeFileSystem::Remove(const std::string& path) {
+int FakeFileSystem::Remove(const std::string& path) { return RemoveFile(path, true); }
+
+int FakeFileSystem::RemoveOwn(const std::string& path) { return RemoveFile(path, false); }
+
+int FakeFileSystem::RemoveFile(const std::string& path, bool refuse_read_only) {
   if (const int fault = CallFails(Call::kRemove)) return fault;
   std::string absolute;
   if (const int err = Walk(path, &absolute)) return err;
   const Node* node = Find(absolute);
   if (node == nullptr) return kDosFileNotFound;
-  if (node->is_dir || node->read_only) return kDosAccessDenied;
+  if (node->is_dir || (refuse_read_only && node->read_only)) return kDosAccessDenied;
   Erase(absolute);
   removed_.push_back(absolute);
   return kDosOk;

@@ -136,6 +136,7 @@ class FakeFileSystem : public platform::FileSystem {
   void SetLeasesAvailable(bool available) { leases_available_ = available; }
   std::size_t held_leases() const { return leases_.size(); }
   int Remove(const std::string& path) override;
+  int RemoveOwn(const std::string& path) override;
   int Rename(const std::string& from, const std::string& to) override;
   int RemoveScratch(const std::string& path) override;
 
@@ -188,6 +189,7 @@ class FakeFileSystem : public platform::FileSystem {
   std::string Lexical(const std::string& path) const;
   int Walk(const std::string& path, std::string* absolute) const;
   int LockAt(const std::string& absolute, bool wait, platform::FileHandle* lock);
+  int RemoveFile(const std::string& path, bool refuse_read_only);
   const Node* Find(const std::string& absolute) const;
   std::uint64_t ListingBytes(const std::string& dir) const;
   const WriteFault* PendingWriteFault();
