@@ -32,6 +32,14 @@ std::optional<Text<100>> FindBoxLine(Text<100>& tag, const Text<12>& keyword_fil
   // one look at the file; only the matching one is copied.
   if (BoxCount > 0) UpperCase(tag);
   std::optional<Text<100>> found;
+  // A tag of one word is its box line's first word: found by that at once.
+  if (tag.view().find(' ') == std::string_view::npos) {
+    CfgFindFirstWord("filebox", keyword_file_name, BoxCount, tag.view(),
+                     [&](std::string_view value) {
+                       found = Text<100>(value.substr(value.find_first_not_of(' ')));
+                     });
+    return found;
+  }
   CfgFindNth("filebox", keyword_file_name, BoxCount, [&](std::string_view value) {
     const auto start = value.find_first_not_of(' ');
     if (start == std::string_view::npos) return false;

@@ -84,17 +84,14 @@ ReadKeywordFile& Current(const Text<12>& file_name, ReadKeywordFile& scratch) {
   const std::int64_t read_at = platform::HostClock().EpochNanoseconds();
   ReadLines(file_name, &file.lines);
   file.by_key.clear();
+  file.first_words.clear();
   file.status = status;
   file.racy = read_at - status.modified_ns < kRacyWindowNs;
   return file;
 }
 
-// The lines that carry the key, in file order; they live as long as scratch.
-const std::vector<KeyLine>& KeyLines(const Text<100>& key, const Text<12>& file_name,
-                                     ReadKeywordFile& scratch) {
-  ReadKeywordFile& file = Current(file_name, scratch);
-  std::string upper_key = key.str();
-  CfgUpper(upper_key);
+// The lines of the file as read that carry the upper-cased key, in file order.
+const std::vector<KeyLine>& LinesCarrying(ReadKeywordFile& file, std::string upper_key) {
   if (const auto known = file.by_key.find(upper_key); known != file.by_key.end()) {
     return known->second;
   }
@@ -103,6 +100,24 @@ const std::vector<KeyLine>& KeyLines(const Text<100>& key, const Text<12>& file_
     if (const auto pos = FindUpperKey(line, upper_key)) carrying.push_back({&line, *pos});
   }
   return file.by_key.emplace(std::move(upper_key), std::move(carrying)).first->second;
+}
+
+std::string UpperKey(const Text<100>& key) {
+  std::string upper_key = key.str();
+  CfgUpper(upper_key);
+  return upper_key;
+}
+
+// The lines that carry the key, in file order; they live as long as scratch.
+const std::vector<KeyLine>& KeyLines(const Text<100>& key, const Text<12>& file_name,
+                                     ReadKeywordFile& scratch) {
+  return LinesCarrying(Current(file_name, scratch), UpperKey(key));
+}
+
+// A value without its leading blanks.
+std::string_view Unpadded(std::string_view value) {
+  const auto start = value.find_first_not_of(' ');
+  return start == std::string_view::npos ? std::string_view() : value.substr(start);
 }
 
 // The value the n-th line carrying the key gives, counted from 1.
@@ -177,6 +192,28 @@ std::int16_t CfgFindNth(Text<100> key, Text<12> file_name, std::int16_t last,
     if (accept(value)) return n;
   }
   return 0;
+}
+
+bool CfgFindFirstWord(Text<100> key, Text<12> file_name, std::int16_t last, std::string_view word,
+                      const std::function<void(std::string_view value)>& take) {
+  if (word.empty() || last < 1) return false;
+  ReadKeywordFile scratch;
+  ReadKeywordFile& file = Current(file_name, scratch);
+  std::string upper_key = UpperKey(key);
+  const std::vector<KeyLine>& carrying = LinesCarrying(file, upper_key);
+  auto [words, made] = file.first_words.try_emplace(std::move(upper_key));
+  if (made) {
+    for (std::size_t i = 0; i < carrying.size(); ++i) {
+      const std::string_view value = Unpadded(ValueOf(carrying[i]).value_or(std::string_view()));
+      const auto blank = value.find(' ');
+      if (blank != std::string_view::npos)
+        words->second.try_emplace(std::string(value.substr(0, blank)), i);
+    }
+  }
+  const auto found = words->second.find(std::string(word));
+  if (found == words->second.end() || found->second >= static_cast<std::size_t>(last)) return false;
+  take(*ValueOf(carrying[found->second]));
+  return true;
 }
 
 std::int16_t CfgCountKey(Text<100> key, Text<12> file_name) {

@@ -32,6 +32,12 @@ Text<80> CfgGetNth(Text<100> key, Text<12> file_name, std::int16_t n, Text<100> 
 // empty) is accepted, or 0.
 std::int16_t CfgFindNth(Text<100> key, Text<12> file_name, std::int16_t last,
                         const std::function<bool(std::string_view value)>& accept);
+// What that search finds when it accepts the first value whose first word
+// (leading blanks dropped, a blank after it) is word, a word without a
+// blank: that value goes to take; false when none of the first last has it.
+// The words are indexed once per reading of the file.
+bool CfgFindFirstWord(Text<100> key, Text<12> file_name, std::int16_t last, std::string_view word,
+                      const std::function<void(std::string_view value)>& take);
 std::int16_t CfgCountKey(Text<100> key, Text<12> file_name);
 
 // How the reader sees one line, shared by every reading call and by the

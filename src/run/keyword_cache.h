@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -24,6 +25,10 @@ struct ReadKeywordFile {
   bool racy = true;
   std::vector<std::string> lines;
   std::map<std::string, std::vector<KeyLine>, std::less<>> by_key;
+  // For each key asked about by first word: each first word of the values
+  // (leading blanks dropped, a blank after it), and the first of the key's
+  // lines that has it.
+  std::map<std::string, std::unordered_map<std::string, std::size_t>, std::less<>> first_words;
 };
 
 // By host path; a few at most: kalvrex.cfg and autouue.cfg.

@@ -161,6 +161,38 @@ TEST_F(KeywordFileTest, FindNthOffersTheValuesInTurn) {
   EXPECT_EQ(CfgFindNth("filebox", "test.cfg", 2, is_c), 0);
 }
 
+// The same search by a value's first word: the first line of that word
+// among the first `last`, never a longer word that begins with it, nor a
+// word with no blank after it, nor a line too long to give a value.
+TEST_F(KeywordFileTest, FindFirstWordTakesTheFirstLineOfThatWord) {
+  const std::string long_line = "filebox R50 " + std::string(72, 'x');
+  Write(Line("filebox R50.FILES c:\\long") + Line(long_line) + Line("filebox   r50 c:\\r50") +
+        Line("filebox R50 c:\\again") + Line("filebox LONE") + Line("filebox B c:\\b"));
+  struct Case {
+    const char* word;
+    std::int16_t last;
+    const char* value;  // nullptr: none
+  };
+  const Case cases[] = {
+      {"R50", 6, "   R50 C:\\R50"},
+      {"R50", 2, nullptr},
+      {"R50.FILES", 1, " R50.FILES C:\\LONG"},
+      {"LONE", 6, nullptr},
+      {"B", 6, " B C:\\B"},
+      {"B", 5, nullptr},
+      {"C", 6, nullptr},
+      {"", 6, nullptr},
+  };
+  for (const Case& c : cases) {
+    std::optional<std::string> taken;
+    const bool found =
+        CfgFindFirstWord("filebox", "test.cfg", c.last, c.word,
+                         [&](std::string_view value) { taken = std::string(value); });
+    EXPECT_EQ(found, c.value != nullptr) << c.word << " " << c.last;
+    EXPECT_EQ(taken, c.value ? std::optional<std::string>(c.value) : std::nullopt) << c.word;
+  }
+}
+
 // Read once, then answered from memory while the file is the same and
 // unchanged: an open that would fail now is never tried.
 TEST_F(KeywordFileTest, AnUnchangedFileIsNotReadAgain) {
