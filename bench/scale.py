@@ -135,6 +135,9 @@ def saved_few(root, scale, kit):
 
 
 NAMES = {inbox: "inbox", areas: "areas", saved: "saved", saved_few: "saved-few"}
+# The children a work floor starts a unit: the archiver of a header; the
+# copy and the archiver of a saved record.
+FLOOR_STARTS = {inbox: 1, areas: 1, saved: 2, saved_few: 2}
 
 
 class Sampler(threading.Thread):
@@ -191,11 +194,7 @@ def probe():
     return pid
 
 
-def measure(argv, cwd, env, expected_exit=0):
-    """Runs argv; wall seconds, children started, peak RSS (KiB) and CPU
-    seconds of the process alone, total CPU seconds with its children."""
-    before = probe() if COUNTING else 0
-    start = time.perf_counter()
+def start(argv, cwd, env):
     pid = os.fork()
     if pid == 0:
         os.chdir(cwd)
@@ -204,18 +203,63 @@ def measure(argv, cwd, env, expected_exit=0):
         os.dup2(fd, 1)
         os.dup2(fd, 2)
         os.execve(argv[0], argv, env)
-    SAMPLER.watch(pid, os.path.basename(argv[0])[:15])
-    os.waitid(os.P_PID, pid, os.WEXITED | os.WNOWAIT)
-    wall = time.perf_counter() - start
+    return pid
+
+
+def finish(pid):
+    """Reaps an ended process: its CPU seconds alone, its status and its
+    total CPU seconds with its children."""
     with open(f"/proc/{pid}/stat") as stat:
         fields = stat.read().rsplit(")", 1)[1].split()
     own_cpu = (int(fields[11]) + int(fields[12])) / TICK  # utime, stime
     _, status, usage = os.wait4(pid, 0)
-    peak = SAMPLER.stop()
-    children = probe() - before - 2 if COUNTING else None
+    return own_cpu, status, usage.ru_utime + usage.ru_stime
+
+
+def check(argv, status, expected_exit):
     if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != expected_exit:
         print(f"  ({argv[0]} ended with status {status:#x})", file=sys.stderr)
-    return wall, children, peak, own_cpu, usage.ru_utime + usage.ru_stime
+
+
+def measure(argv, cwd, env, expected_exit=0):
+    """Runs argv; wall seconds, children started, peak RSS (KiB) and CPU
+    seconds of the process alone, total CPU seconds with its children."""
+    before = probe() if COUNTING else 0
+    begun = time.perf_counter()
+    pid = start(argv, cwd, env)
+    SAMPLER.watch(pid, os.path.basename(argv[0])[:15])
+    os.waitid(os.P_PID, pid, os.WEXITED | os.WNOWAIT)
+    wall = time.perf_counter() - begun
+    own_cpu, status, total_cpu = finish(pid)
+    peak = SAMPLER.stop()
+    children = probe() - before - 2 if COUNTING else None
+    check(argv, status, expected_exit)
+    return wall, children, peak, own_cpu, total_cpu
+
+
+def measure_beside(argv, cwd, env, expected_exit, floors):
+    """Runs argv and its floors at the same time, each floor on an input of
+    its own, so that all meet the same machine: a shared host's speed
+    drifts by more than the differences sought. floors: (argv, the children
+    it starts) each; a floor fails unless it starts them all. Wall seconds,
+    children, peak RSS and own CPU of argv, and each floor's wall seconds."""
+    before = probe() if COUNTING else 0
+    begun = time.perf_counter()
+    pid = start(argv, cwd, env)
+    floor_pids = [start(floor, "/", environment(False)) for floor, _ in floors]
+    SAMPLER.watch(pid, os.path.basename(argv[0])[:15])
+    ended = {}
+    while len(ended) < 1 + len(floors):
+        info = os.waitid(os.P_ALL, 0, os.WEXITED | os.WNOWAIT)
+        ended[info.si_pid] = (time.perf_counter() - begun, finish(info.si_pid))
+    peak = SAMPLER.stop()
+    others = 2 + len(floors) + sum(starts for _, starts in floors)
+    children = probe() - before - others if COUNTING else None
+    wall, (own_cpu, status, _) = ended[pid]
+    check(argv, status, expected_exit)
+    for (floor, _), floor_pid in zip(floors, floor_pids):
+        check(floor, ended[floor_pid][1][1], 0)
+    return wall, children, peak, own_cpu, [ended[floor_pid][0] for floor_pid in floor_pids]
 
 
 def environment(kit):
@@ -234,28 +278,32 @@ COMMAND_TAIL = " /c rar a -o- -av- -c- -std H00001.rar H00001.TXT file_id.diz H0
 
 
 def run_once(make, scale, kit):
-    """One run of the program on a fresh input, then (no-op children only)
-    the work floor on that very input and the child floor: wall seconds of
-    each, and the program's children, peak RSS and own CPU."""
+    """One run of the program on a fresh input, with (no-op children only)
+    the work floor beside it on a copy of that input and the child floor:
+    wall seconds of each, and the program's children, peak RSS and own CPU."""
     template = tempfile.mkdtemp(prefix="kalvrex-scale-")
-    work_floor = None
+    copy = tempfile.mkdtemp(prefix="kalvrex-floor-")
+    floor = work_floor = None
     try:
-        args, units, floor_argv = make(template, scale, kit)
+        args, units, _ = make(template, scale, kit)
         home = os.path.join(template, "home")
-        # No-op children make no archive: every file is kept, which ends
-        # the run with 7.
-        wall, children, peak, own_cpu, _ = measure(
-            [os.path.join(home, "kalvrex")] + args, home, environment(kit), 0 if kit else 7)
-        if not kit:
-            # No-op children keep every file and header, so the input is as
-            # it was for the work floor.
-            work_floor = measure(floor_argv, "/", environment(False))[0]
+        program = [os.path.join(home, "kalvrex")] + args
+        if kit:
+            wall, children, peak, own_cpu, _ = measure(program, home, environment(kit))
+        else:
+            # The starts the program makes with no-op children: those the
+            # work floor makes (the count measured for the program says so).
+            starts = units * FLOOR_STARTS[make]
+            floors = [(make(copy, scale, kit)[2], starts),
+                      ([os.path.join(BUILD, "bench", "child_floor"), str(starts), "/bin/true",
+                        COMMAND_TAIL], starts)]
+            # No-op children make no archive: every file is kept, which
+            # ends the run with 7.
+            wall, children, peak, own_cpu, (work_floor, floor) = measure_beside(
+                program, home, environment(kit), 7, floors)
     finally:
         shutil.rmtree(template, ignore_errors=True)
-    floor = None
-    if children is not None and not kit:
-        floor = measure([os.path.join(BUILD, "bench", "child_floor"), str(children), "/bin/true",
-                         COMMAND_TAIL], "/", environment(False))[0]
+        shutil.rmtree(copy, ignore_errors=True)
     return units, wall, children, floor, work_floor, peak, own_cpu
 
 
