@@ -312,15 +312,36 @@ def least(values):
     return min(values) if values else None
 
 
-def run_input(make, scale, kit, results):
-    runs = [run_once(make, scale, kit) for _ in range(REPEAT)]
-    units, children = runs[0][0], runs[0][2]
-    wall, floor, work_floor = (least(r[i] for r in runs) for i in (1, 3, 4))
-    peak, own_cpu = max(r[5] for r in runs), least(r[6] for r in runs)
-    row = (NAMES[make], "kit" if kit else "no-op", scale, units, wall, children, floor, work_floor,
-           peak, own_cpu)
-    results.append(row)
-    show(row)
+def mean_of(a, b):
+    """One run's figures from two runs of the same row; peak RSS the higher."""
+    def mean(x, y):
+        return None if x is None or y is None else (x + y) / 2
+    return (a[0], mean(a[1], b[1]), a[2], mean(a[3], b[3]), mean(a[4], b[4]), max(a[5], b[5]),
+            mean(a[6], b[6]))
+
+
+def run_input(make, kit, results):
+    """The rows of one input and kind of child. With both sizes asked for,
+    each repeat runs N, then 2N, then N again, and takes N's figures as the
+    mean of the two: a machine whose speed drifts over the minutes of a row
+    then meets 2N and N alike, to the first order, and 2N/N holds."""
+    runs = {scale: [] for scale in SIZES}
+    for _ in range(REPEAT):
+        if SIZES == [1, 2]:
+            before, twice, after = (run_once(make, scale, kit) for scale in (1, 2, 1))
+            runs[1].append(mean_of(before, after))
+            runs[2].append(twice)
+        else:
+            runs[SIZES[0]].append(run_once(make, SIZES[0], kit))
+    for scale in SIZES:
+        of_size = runs[scale]
+        units, children = of_size[0][0], of_size[0][2]
+        wall, floor, work_floor = (least(r[i] for r in of_size) for i in (1, 3, 4))
+        peak, own_cpu = max(r[5] for r in of_size), least(r[6] for r in of_size)
+        row = (NAMES[make], "kit" if kit else "no-op", scale, units, wall, children, floor,
+               work_floor, peak, own_cpu)
+        results.append(row)
+        show(row)
 
 
 def show(row):
@@ -383,8 +404,7 @@ def main():
         for kit in (False, True):
             if ("kit" if kit else "no-op") not in MODES:
                 continue
-            for scale in SIZES:
-                run_input(make, scale, kit, results)
+            run_input(make, kit, results)
     walls = {(r[0], r[1], r[2]): r for r in results}
     print("\n2N/N wall time (child floor, work floor):")
     for make in INPUTS:
