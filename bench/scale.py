@@ -194,6 +194,17 @@ def probe():
     return pid
 
 
+def pids_between(before, after):
+    """How many pids were given out after before and before after. Past
+    pid_max the kernel goes on from 300: a bench's rows, with floors beside
+    them, use up millions."""
+    if after > before:
+        return after - before - 1
+    with open("/proc/sys/kernel/pid_max") as limit:
+        pid_max = int(limit.read())
+    return (pid_max - 1 - before) + (after - 300)
+
+
 def start(argv, cwd, env):
     pid = os.fork()
     if pid == 0:
@@ -232,7 +243,7 @@ def measure(argv, cwd, env, expected_exit=0):
     wall = time.perf_counter() - begun
     own_cpu, status, total_cpu = finish(pid)
     peak = SAMPLER.stop()
-    children = probe() - before - 2 if COUNTING else None
+    children = pids_between(before, probe()) - 1 if COUNTING else None
     check(argv, status, expected_exit)
     return wall, children, peak, own_cpu, total_cpu
 
@@ -253,8 +264,8 @@ def measure_beside(argv, cwd, env, expected_exit, floors):
         info = os.waitid(os.P_ALL, 0, os.WEXITED | os.WNOWAIT)
         ended[info.si_pid] = (time.perf_counter() - begun, finish(info.si_pid))
     peak = SAMPLER.stop()
-    others = 2 + len(floors) + sum(starts for _, starts in floors)
-    children = probe() - before - others if COUNTING else None
+    others = 1 + len(floors) + sum(starts for _, starts in floors)
+    children = pids_between(before, probe()) - others if COUNTING else None
     wall, (own_cpu, status, _) = ended[pid]
     check(argv, status, expected_exit)
     for (floor, _), floor_pid in zip(floors, floor_pids):
