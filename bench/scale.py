@@ -343,7 +343,8 @@ def run_input(make, kit, results):
             runs[1].append(mean_of(before, after))
             runs[2].append(twice)
         else:
-            runs[SIZES[0]].append(run_once(make, SIZES[0], kit))
+            for scale in SIZES:
+                runs[scale].append(run_once(make, scale, kit))
     for scale in SIZES:
         of_size = runs[scale]
         units, children = of_size[0][0], of_size[0][2]

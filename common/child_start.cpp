@@ -57,8 +57,6 @@ void ChildAttributes(posix_spawnattr_t* attr) {
                            POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
 }
 
-enum class StandardOutput { kInherited, kNull };
-
 // Standard input from the null device, and standard output too when asked.
 void AddStandardFiles(posix_spawn_file_actions_t* actions, bool stdout_null) {
   posix_spawn_file_actions_addopen(actions, 0, "/dev/null", O_RDONLY, 0);
@@ -67,16 +65,16 @@ void AddStandardFiles(posix_spawn_file_actions_t* actions, bool stdout_null) {
 
 // The file actions of the usual children, built once: each action added
 // asks the system for the descriptor limit.
-const posix_spawn_file_actions_t& FixedActions(StandardOutput out) {
-  const auto built = [](bool stdout_null) {
+const posix_spawn_file_actions_t& FixedActions(bool stdout_null) {
+  const auto built = [](bool to_null) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    AddStandardFiles(&actions, stdout_null);
+    AddStandardFiles(&actions, to_null);
     return actions;
   };
   static const posix_spawn_file_actions_t inherited = built(false);
   static const posix_spawn_file_actions_t null_output = built(true);
-  return out == StandardOutput::kNull ? null_output : inherited;
+  return stdout_null ? null_output : inherited;
 }
 
 constexpr int kDefaultTimeoutSeconds = 3600;
@@ -201,7 +199,7 @@ int StartChild(const ChildStart& child, int* start_errno) {
   SpawnSetup spawn;
   const posix_spawn_file_actions_t* actions = &spawn.actions;
   if (child.stdout_fd < 0 && child.cwd.empty()) {
-    actions = &FixedActions(child.stdout_null ? StandardOutput::kNull : StandardOutput::kInherited);
+    actions = &FixedActions(child.stdout_null);
   } else {
     AddStandardFiles(&spawn.actions, child.stdout_null);
     if (child.stdout_fd >= 0 && !child.stdout_null) {

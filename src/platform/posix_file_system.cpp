@@ -321,10 +321,8 @@ int PosixFileSystem::SizeAndReadOnly(FileHandle handle, std::uint64_t* size, boo
 }
 
 int PosixFileSystem::Size(FileHandle handle, std::uint64_t* size) {
-  struct stat st;
-  if (::fstat(handle, &st) != 0) return LastError();
-  *size = static_cast<std::uint64_t>(st.st_size);
-  return kDosOk;
+  bool read_only = false;
+  return SizeAndReadOnly(handle, size, &read_only);
 }
 
 // One call where the file is longer than `back`, as a log soon is; a

@@ -69,7 +69,8 @@ class PosixFileSystem : public FileSystem {
 
   std::unique_ptr<common::DirWatcher> watcher_;
   common::CaseBlindIndex index_;
-  // Asked of the host once per change: relative lookups need it constantly.
+  // The plain absolute path it was entered by, else asked of the host once
+  // per change: relative lookups need it constantly.
   std::optional<std::string> cwd_;
   // The locks held, by the path each was taken on: a directory's lock is a
   // descriptor of it that its sync can use, where opening it again costs
