@@ -331,29 +331,38 @@ def mean_of(a, b):
             mean(a[6], b[6]))
 
 
-def run_input(make, kit, results):
-    """The rows of one input and kind of child. With both sizes asked for,
-    each repeat runs N, then 2N, then N again, and takes N's figures as the
-    mean of the two: a machine whose speed drifts over the minutes of a row
-    then meets 2N and N alike, to the first order, and 2N/N holds."""
-    runs = {scale: [] for scale in SIZES}
+def run_inputs(makes, kit, results):
+    """The rows of some inputs and one kind of child. With both sizes asked
+    for, each repeat runs N, then 2N, then N again, and takes N's figures as
+    the mean of the two: a machine whose speed drifts over the minutes of a
+    row then meets 2N and N alike, to the first order, and 2N/N holds.
+    Several inputs (the saved walk over many areas and over few) take their
+    runs of one size in turn, so that their ratio too meets one machine."""
+    runs = {(make, scale): [] for make in makes for scale in SIZES}
+    order = [1, 2, 1] if SIZES == [1, 2] else SIZES
     for _ in range(REPEAT):
-        if SIZES == [1, 2]:
-            before, twice, after = (run_once(make, scale, kit) for scale in (1, 2, 1))
-            runs[1].append(mean_of(before, after))
-            runs[2].append(twice)
-        else:
-            for scale in SIZES:
-                runs[scale].append(run_once(make, scale, kit))
-    for scale in SIZES:
-        of_size = runs[scale]
-        units, children = of_size[0][0], of_size[0][2]
-        wall, floor, work_floor = (least(r[i] for r in of_size) for i in (1, 3, 4))
-        peak, own_cpu = max(r[5] for r in of_size), least(r[6] for r in of_size)
-        row = (NAMES[make], "kit" if kit else "no-op", scale, units, wall, children, floor,
-               work_floor, peak, own_cpu)
-        results.append(row)
-        show(row)
+        done = {make: [] for make in makes}
+        for scale in order:
+            for make in makes:
+                done[make].append(run_once(make, scale, kit))
+        for make in makes:
+            if order == [1, 2, 1]:
+                before, twice, after = done[make]
+                runs[(make, 1)].append(mean_of(before, after))
+                runs[(make, 2)].append(twice)
+            else:
+                for scale, run in zip(order, done[make]):
+                    runs[(make, scale)].append(run)
+    for make in makes:
+        for scale in SIZES:
+            of_size = runs[(make, scale)]
+            units, children = of_size[0][0], of_size[0][2]
+            wall, floor, work_floor = (least(r[i] for r in of_size) for i in (1, 3, 4))
+            peak, own_cpu = max(r[5] for r in of_size), least(r[6] for r in of_size)
+            row = (NAMES[make], "kit" if kit else "no-op", scale, units, wall, children, floor,
+                   work_floor, peak, own_cpu)
+            results.append(row)
+            show(row)
 
 
 def show(row):
@@ -412,11 +421,14 @@ def main():
     print("input     mode  sz   units   wall s  units/s children  child floor  work floor  "
           "RSSMiB  own s  own%")
     results = []
-    for make in INPUTS:
+    # The saved walks over many areas and over few, compared below, run in turn.
+    groups = [[make] for make in INPUTS if make not in (saved, saved_few)]
+    groups.append([make for make in INPUTS if make in (saved, saved_few)])
+    for makes in (group for group in groups if group):
         for kit in (False, True):
             if ("kit" if kit else "no-op") not in MODES:
                 continue
-            run_input(make, kit, results)
+            run_inputs(makes, kit, results)
     walls = {(r[0], r[1], r[2]): r for r in results}
     print("\n2N/N wall time (child floor, work floor):")
     for make in INPUTS:

@@ -35,11 +35,13 @@ int Fill(TextFile& file, bool* more) {
   }
   const bool first = !file.read_before;
   file.read_before = true;
-  file.buffer.resize(kChunk);
+  // Read on the stack: a string sized for the chunk would first clear all
+  // 64 KiB, where a header is a few dozen bytes.
+  char chunk[kChunk];
   file.pos = 0;
   std::size_t got = 0;
-  const int err = platform::HostFiles().Read(file.handle, file.buffer.data(), kChunk, &got);
-  file.buffer.resize(err == platform::kDosOk ? got : 0);
+  const int err = platform::HostFiles().Read(file.handle, chunk, kChunk, &got);
+  file.buffer.assign(chunk, err == platform::kDosOk ? got : 0);
   if (err != platform::kDosOk) return err;
   file.whole = first && got < kChunk;
   if (got == 0) {
