@@ -22,9 +22,10 @@ Inputs (sizes from the environment, defaults in brackets):
 Each runs with no-op children (COMSPEC=/bin/true) and with the kit (COMSPEC
 unset: the built-in interpreter starts the kit's programs); the saved file
 through the kit holds SCALE_KIT_RECORDS [5000] records (and twice that),
-since each record costs a kit archiver's start. SCALE_REPEAT [1] runs each
-row that many times, program and floors in turn, and keeps the least of
-each. Last, SCALE_KIT [1000] headers of 100 KB files through the kit
+since each record costs a kit archiver's start. Each row runs several
+times and keeps the least of each figure: 3 with no-op children, 2 with the
+kit, 1 for the saved walks with no-op children (whose runs take minutes
+each); SCALE_REPEAT sets one count for every row. Last, SCALE_KIT [1000] headers of 100 KB files through the kit
 against zip -0 making the same archives one by one, with and without a
 sync of each archive.
 """
@@ -42,7 +43,7 @@ AREAS = int(os.environ.get("SCALE_AREAS", "1000"))
 RECORDS = int(os.environ.get("SCALE_RECORDS", "100000"))
 SAVED_AREAS = int(os.environ.get("SCALE_SAVED_AREAS", "2000"))
 SAVED_FEW_AREAS = int(os.environ.get("SCALE_SAVED_FEW_AREAS", "20"))
-REPEAT = max(1, int(os.environ.get("SCALE_REPEAT", "1")))
+REPEAT = os.environ.get("SCALE_REPEAT")
 KIT_HEADERS = int(os.environ.get("SCALE_KIT", "1000"))
 KIT_RECORDS = int(os.environ.get("SCALE_KIT_RECORDS", "5000"))
 COUNTING = os.getpid() == 1  # in a PID namespace of our own
@@ -331,6 +332,17 @@ def mean_of(a, b):
             mean(a[6], b[6]))
 
 
+def repeats(makes, kit):
+    """How many times a row runs. A single run moves by 5 to 10 % on a shared
+    machine; the least of a few is the row's own cost. The saved walks with
+    no-op children take 4 to 8 minutes a run and average over that time."""
+    if REPEAT:
+        return max(1, int(REPEAT))
+    if kit:
+        return 2
+    return 1 if any(make in (saved, saved_few) for make in makes) else 3
+
+
 def run_inputs(makes, kit, results):
     """The rows of some inputs and one kind of child. With both sizes asked
     for, each repeat runs N, then 2N, then N again, and takes N's figures as
@@ -340,7 +352,7 @@ def run_inputs(makes, kit, results):
     runs of one size in turn, so that their ratio too meets one machine."""
     runs = {(make, scale): [] for make in makes for scale in SIZES}
     order = [1, 2, 1] if SIZES == [1, 2] else SIZES
-    for _ in range(REPEAT):
+    for _ in range(repeats(makes, kit)):
         done = {make: [] for make in makes}
         for scale in order:
             for make in makes:
@@ -417,7 +429,7 @@ def main():
         print("(not in a PID namespace of its own: children and the child floor are not counted)")
     print(f"N: inbox {N} headers, areas {AREAS} of 10, saved {RECORDS} records over "
           f"{SAVED_AREAS} areas, saved-few over {SAVED_FEW_AREAS} (kit: {KIT_RECORDS} records); "
-          f"least of {REPEAT} run(s)")
+          f"least of {REPEAT or '3 (no-op), 2 (kit), 1 (saved no-op)'} run(s)")
     print("input     mode  sz   units   wall s  units/s children  child floor  work floor  "
           "RSSMiB  own s  own%")
     results = []
