@@ -23,11 +23,12 @@ Each runs with no-op children (COMSPEC=/bin/true) and with the kit (COMSPEC
 unset: the built-in interpreter starts the kit's programs); the saved file
 through the kit holds SCALE_KIT_RECORDS [5000] records (and twice that),
 since each record costs a kit archiver's start. Each row runs several
-times and keeps the least of each figure: 3 with no-op children, 2 with the
-kit, 1 for the saved walks with no-op children (whose runs take minutes
-each); SCALE_REPEAT sets one count for every row. Last, SCALE_KIT [1000] headers of 100 KB files through the kit
-against zip -0 making the same archives one by one, with and without a
-sync of each archive.
+times (3 with no-op children, 2 with the kit, 1 for the saved walks with
+no-op children, whose runs take minutes each; SCALE_REPEAT sets one count
+for every row) and keeps the run of least wall time, with the floors that
+ran beside it, and the highest peak RSS. Last, SCALE_KIT [1000] headers of
+100 KB files through the kit against zip -0 making the same archives one
+by one, with and without a sync of each archive.
 """
 import os
 import shutil
@@ -319,11 +320,6 @@ def run_once(make, scale, kit):
     return units, wall, children, floor, work_floor, peak, own_cpu
 
 
-def least(values):
-    values = [v for v in values if v is not None]
-    return min(values) if values else None
-
-
 def mean_of(a, b):
     """One run's figures from two runs of the same row; peak RSS the higher."""
     def mean(x, y):
@@ -334,7 +330,7 @@ def mean_of(a, b):
 
 def repeats(makes, kit):
     """How many times a row runs. A single run moves by 5 to 10 % on a shared
-    machine; the least of a few is the row's own cost. The saved walks with
+    machine; the fastest of a few is the row's own cost. The saved walks with
     no-op children take 4 to 8 minutes a run and average over that time."""
     if REPEAT:
         return max(1, int(REPEAT))
@@ -368,9 +364,10 @@ def run_inputs(makes, kit, results):
     for make in makes:
         for scale in SIZES:
             of_size = runs[(make, scale)]
-            units, children = of_size[0][0], of_size[0][2]
-            wall, floor, work_floor = (least(r[i] for r in of_size) for i in (1, 3, 4))
-            peak, own_cpu = max(r[5] for r in of_size), least(r[6] for r in of_size)
+            # The run of least wall time, whole: its floors ran beside it and
+            # met the same machine, where the least floor of another run did not.
+            units, wall, children, floor, work_floor, _, own_cpu = min(of_size, key=lambda r: r[1])
+            peak = max(r[5] for r in of_size)
             row = (NAMES[make], "kit" if kit else "no-op", scale, units, wall, children, floor,
                    work_floor, peak, own_cpu)
             results.append(row)
@@ -429,7 +426,7 @@ def main():
         print("(not in a PID namespace of its own: children and the child floor are not counted)")
     print(f"N: inbox {N} headers, areas {AREAS} of 10, saved {RECORDS} records over "
           f"{SAVED_AREAS} areas, saved-few over {SAVED_FEW_AREAS} (kit: {KIT_RECORDS} records); "
-          f"least of {REPEAT or '3 (no-op), 2 (kit), 1 (saved no-op)'} run(s)")
+          f"fastest of {REPEAT or '3 (no-op), 2 (kit), 1 (saved no-op)'} run(s)")
     print("input     mode  sz   units   wall s  units/s children  child floor  work floor  "
           "RSSMiB  own s  own%")
     results = []
