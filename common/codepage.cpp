@@ -1,5 +1,7 @@
 #include "common/codepage.h"
 
+#include <algorithm>
+
 namespace kalvrex::common {
 
 void AppendUtf8(std::string& out, char32_t cp) {
@@ -20,13 +22,23 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-std::string Cp866ToUtf8(std::string_view cp866) {
-  std::string out;
-  out.reserve(cp866.size() * 2);
+void AppendCp866AsUtf8(std::string& out, std::string_view cp866) {
+  // Most names are ASCII, the same bytes in both code pages: copied whole.
+  if (std::all_of(cp866.begin(), cp866.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    out.append(cp866);
+    return;
+  }
+  out.reserve(out.size() + cp866.size() * 2);
   for (char c : cp866) {
     const auto b = static_cast<unsigned char>(c);
     AppendUtf8(out, b < 0x80 ? char32_t{b} : kCp866High[b - 0x80]);
   }
+}
+
+std::string Cp866ToUtf8(std::string_view cp866) {
+  std::string out;
+  AppendCp866AsUtf8(out, cp866);
   return out;
 }
 

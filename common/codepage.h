@@ -82,6 +82,8 @@ void AppendUtf8(std::string& out, char32_t cp);
 
 // Every CP866 text has a UTF-8 form.
 std::string Cp866ToUtf8(std::string_view cp866);
+// The same form appended to out, which needs no string of its own.
+void AppendCp866AsUtf8(std::string& out, std::string_view cp866);
 
 // The CP866 form of a UTF-8 text; nothing when the text is not valid UTF-8
 // or holds a character the code page lacks.

@@ -57,7 +57,10 @@ std::optional<std::string> CurrentDriveDir(const std::string& cwd) {
 int StartOf(std::string_view dos_path, std::string* base, std::string_view* rest,
             bool* from_cwd = nullptr) {
   if (from_cwd != nullptr) *from_cwd = false;
-  const std::string cwd = platform::HostFiles().CurrentDir();
+  const std::string& cwd = platform::HostFiles().CurrentDir();
+  // Room for the components to come (each UTF-8 byte pair from one CP866
+  // byte at most), so that stepping through them copies nothing.
+  base->reserve(cwd.size() + 2 * dos_path.size() + 2);
   const bool has_drive = dos_path.size() >= 2 && dos_path[1] == ':' &&
                          LatinUpper(dos_path[0]) >= 'A' && LatinUpper(dos_path[0]) <= 'Z';
   if (has_drive) {
@@ -94,8 +97,12 @@ void Step(std::string* dir, std::string_view name, bool* exact) {
     *dir = common::DirectoryPart(*dir);
     return;
   }
-  *dir =
-      JoinHost(*dir, name == "." || name == ".." ? std::string(name) : common::Cp866ToUtf8(name));
+  if (dir->empty() || dir->back() != '/') dir->push_back('/');
+  if (name == "." || name == "..") {
+    dir->append(name);
+  } else {
+    common::AppendCp866AsUtf8(*dir, name);
+  }
   *exact = false;
 }
 

@@ -204,8 +204,9 @@ class FileSystem {
   // The process's current directory: children inherit it.
   virtual int ChangeDir(const std::string& path) = 0;
   // Absolute host path, without a final '/' (except the root itself), as it
-  // was when it became current; empty when it could not be told then.
-  virtual std::string CurrentDir() = 0;
+  // was when it became current; empty when it could not be told then. The
+  // text lasts until the next ChangeDir.
+  virtual const std::string& CurrentDir() = 0;
 
   // An advisory lock, exclusive between processes, on a directory or a file
   // (a missing file is created empty; a file behind a final link is

@@ -452,7 +452,7 @@ int PosixFileSystem::ChangeDir(const std::string& path) {
   return kDosOk;
 }
 
-std::string PosixFileSystem::CurrentDir() {
+const std::string& PosixFileSystem::CurrentDir() {
   if (!cwd_) cwd_ = AskCurrentDir();
   return *cwd_;
 }

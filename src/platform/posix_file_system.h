@@ -57,7 +57,7 @@ class PosixFileSystem : public FileSystem {
   int RemoveScratch(const std::string& path) override;
 
   int ChangeDir(const std::string& path) override;
-  std::string CurrentDir() override;
+  const std::string& CurrentDir() override;
 
   int Lock(const std::string& path, bool wait, FileHandle* lock) override;
   int LockDir(const std::string& path, bool wait, FileHandle* lock) override;

@@ -555,6 +555,6 @@ int FakeFileSystem::ChangeDir(const std::string& path) {
   return kDosOk;
 }
 
-std::string FakeFileSystem::CurrentDir() { return Find(cwd_) != nullptr ? cwd_ : std::string(); }
+const std::string& FakeFileSystem::CurrentDir() { return Find(cwd_) != nullptr ? cwd_ : no_dir_; }
 
 }  // namespace kalvrex::fakes

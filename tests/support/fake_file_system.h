@@ -141,7 +141,7 @@ class FakeFileSystem : public platform::FileSystem {
   int RemoveScratch(const std::string& path) override;
 
   int ChangeDir(const std::string& path) override;
-  std::string CurrentDir() override;
+  const std::string& CurrentDir() override;
 
   int Lock(const std::string& path, bool wait, platform::FileHandle* lock) override;
   int LockDir(const std::string& path, bool wait, platform::FileHandle* lock) override;
@@ -225,6 +225,7 @@ class FakeFileSystem : public platform::FileSystem {
   std::map<platform::FileHandle, std::string> locks_;
   std::vector<std::string> lock_events_;
   std::string cwd_ = "/";
+  const std::string no_dir_;  // the current directory once it is gone
   platform::FileHandle next_handle_ = 3;
   int write_calls_ = 0;
   int writer_checks_ = 0;
