@@ -94,11 +94,9 @@ void MakeArchive(const fs::path& make, const std::string& name,
   fs::rename(dir / name, make / ".." / "IN" / name);
 }
 
-Inbound MakeInbound() {
+Inbound MakeInbound(const fs::path& made) {
   Inbound inbound;
-  std::string tmpl = (SweepTempRoot() / "kalvrexsweepXXXXXX").string();
-  if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp");
-  inbound.made = tmpl;
+  inbound.made = made;
   const fs::path in = inbound.made / "IN", make = inbound.made / "make";
   fs::create_directories(in);
   fs::create_directories(make);
@@ -243,7 +241,9 @@ TempDir::~TempDir() {
 }
 
 const Inbound& SweepInbound() {
-  static const Inbound inbound = MakeInbound();
+  // Removed when the process ends, as each trial's copy is when the trial ends.
+  static const TempDir made("kalvrexsweep");
+  static const Inbound inbound = MakeInbound(made.path());
   return inbound;
 }
 

@@ -54,7 +54,8 @@ struct Inbound {
   fs::path made;  // the pristine copy, to start every trial from
 };
 
-// Makes the inbound once per process, under the system's temporary directory.
+// Makes the inbound once per process, under the system's temporary directory,
+// and removes it when the process ends.
 const Inbound& SweepInbound();
 
 // Copies the pristine inbound and home into work (which must exist).
