@@ -29,7 +29,7 @@ void AppendCp866AsUtf8(std::string& out, std::string_view cp866) {
     out.append(cp866);
     return;
   }
-  out.reserve(out.size() + cp866.size() * 2);
+  out.reserve(out.size() + cp866.size() * 3);  // three bytes at most a character
   for (char c : cp866) {
     const auto b = static_cast<unsigned char>(c);
     AppendUtf8(out, b < 0x80 ? char32_t{b} : kCp866High[b - 0x80]);

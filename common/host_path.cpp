@@ -16,9 +16,13 @@ std::string FileNamePart(std::string_view path) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+void AddHostSeparator(std::string& path) {
+  if (path.empty() || path.back() != '/') path += '/';
+}
+
 std::string JoinHostPath(std::string_view dir, std::string_view name) {
   std::string path(dir);
-  if (path.empty() || path.back() != '/') path += '/';
+  AddHostSeparator(path);
   path += name;
   return path;
 }

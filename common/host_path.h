@@ -11,6 +11,9 @@ std::string DirectoryPart(std::string_view path);
 std::string FileNamePart(std::string_view path);
 // dir + '/' + name, with no doubled '/'.
 std::string JoinHostPath(std::string_view dir, std::string_view name);
+// The separator JoinHostPath puts between a directory and a name, added to
+// path in place unless it ends with one.
+void AddHostSeparator(std::string& path);
 // Absolute, without "." or ".." or an empty name on the way, and without a
 // final '/' unless it is the root: a name the host resolves as it reads.
 bool IsPlainAbsolute(std::string_view path);

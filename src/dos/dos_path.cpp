@@ -58,9 +58,9 @@ int StartOf(std::string_view dos_path, std::string* base, std::string_view* rest
             bool* from_cwd = nullptr) {
   if (from_cwd != nullptr) *from_cwd = false;
   const std::string& cwd = platform::HostFiles().CurrentDir();
-  // Room for the components to come (each UTF-8 byte pair from one CP866
-  // byte at most), so that stepping through them copies nothing.
-  base->reserve(cwd.size() + 2 * dos_path.size() + 2);
+  // Room for the components to come (a CP866 byte is at most three UTF-8
+  // bytes), so that stepping through them copies nothing.
+  base->reserve(cwd.size() + 3 * dos_path.size() + 2);
   const bool has_drive = dos_path.size() >= 2 && dos_path[1] == ':' &&
                          LatinUpper(dos_path[0]) >= 'A' && LatinUpper(dos_path[0]) <= 'Z';
   if (has_drive) {
@@ -97,7 +97,7 @@ void Step(std::string* dir, std::string_view name, bool* exact) {
     *dir = common::DirectoryPart(*dir);
     return;
   }
-  if (dir->empty() || dir->back() != '/') dir->push_back('/');
+  common::AddHostSeparator(*dir);
   if (name == "." || name == "..") {
     dir->append(name);
   } else {
